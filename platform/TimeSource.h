@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+// The capture clock. Ticks are CLOCK_MONOTONIC nanoseconds; the millisecond
+// mode stands for a machine without a high-resolution counter and keeps that
+// path of the time arithmetic alive and testable. Fixed after construction,
+// so any thread may call GetTimeStamp.
+class CTimeSource {
+public:
+    static constexpr int64_t kHighResFrequency = 1'000'000'000;
+    static constexpr int64_t kMillisecondFrequency = 1000;
+
+    explicit CTimeSource(bool highResolution = true)
+        : m_bHighResCounter(highResolution),
+          m_llFrequency(highResolution ? kHighResFrequency : kMillisecondFrequency) {}
+
+    int64_t GetTimeStamp() const;
+
+    const bool m_bHighResCounter;
+    const int64_t m_llFrequency;
+};

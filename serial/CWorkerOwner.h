@@ -1,0 +1,28 @@
+#pragma once
+#include "core/ReceivedChar.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// What the worker threads need of the capture controller they work for.
+// Workers never touch a window: readers post, the refresh thread sends.
+class CWorkerOwner {
+public:
+    virtual ~CWorkerOwner() = default;
+
+    // The capture clock; fixed after creation, callable from any thread.
+    virtual int64_t GetTimeStamp() const = 0;
+
+    // Reader threads: hand over one wake-up's items in arrival order. The
+    // owner takes each item in as one message, on its own thread. Returns
+    // false when the items could not be delivered (they are lost).
+    virtual bool PostReceivedChars(std::vector<ReceivedChar>&& burst) = 0;
+
+    // Refresh thread: blocks until the owner's thread has shown records
+    // first..last of the display buffer.
+    virtual void SendShowRecords(int first, int last) = 0;
+
+    // The display lock: the refresh thread holds it while feeding a range.
+    virtual std::timed_mutex& GetDisplayLock() = 0;
+};

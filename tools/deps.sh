@@ -1,0 +1,18 @@
+# Sourced by ./test and ./run: installs the Debian packages Vomar needs that
+# are not there yet, as root or through sudo, without questions.
+vomar_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-tools-dev
+    libqt6opengl6-dev fonts-liberation2 libgtest-dev libbenchmark-dev poppler-utils)
+
+vomar_install_deps() {
+    local missing=() p
+    for p in "${vomar_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
