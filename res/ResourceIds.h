@@ -1,0 +1,207 @@
+#pragma once
+
+// Resource ids shared by the program and its language modules. A language
+// module is built from forms and string tables that carry these numbers, so
+// none of them may change.
+
+// Standard dialog buttons.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// Main frame: menu, accelerators, icon and the frame's string.
+constexpr int IDR_MAINFRAME = 128;
+// Document template string ("\nVomar\nVomar\n\n\nVomar.Document\nVomar Document").
+constexpr int IDR_VOMARTYPE = 129;
+// Status bar window id.
+constexpr int IDW_STATUS_BAR = 59393;
+
+// ---------------------------------------------------------------- strings
+constexpr int IDS_DOC_TEMPLATE = 129;
+constexpr int IDS_RESOURCE_DLL_ERROR = 130; // also in the executable itself
+constexpr int IDS_CHILD_CAPTION = 133;
+
+// List view column headings, columns 0 to 6.
+constexpr int IDS_COLUMN_INDEX = 134;
+constexpr int IDS_COLUMN_ABSOLUTE_TIME = 135;
+constexpr int IDS_COLUMN_TIME_STAMP = 136;
+constexpr int IDS_COLUMN_PORT = 137;
+constexpr int IDS_COLUMN_VALUE = 138;
+constexpr int IDS_COLUMN_ASCII = 139;
+constexpr int IDS_COLUMN_TIME_BASE = 140;
+constexpr int IDS_COLUMN_FIRST = IDS_COLUMN_INDEX;
+constexpr int IDS_COLUMN_COUNT = 7;
+
+constexpr int IDS_FILE_OPEN_ERROR = 143; // one number: the file error cause
+constexpr int IDS_PRINT_PAGE = 146;      // format with the page number
+constexpr int IDS_PRINT_TITLE = 147;     // left part of the printed header
+constexpr int IDS_HELP_FILE_NAME = 148;
+constexpr int IDS_SAME_INTERFACE = 149;
+
+// Status bar panes. 152, 150, 156 and 171 are also the panes' indicator ids
+// and fix the panes' widths.
+constexpr int IDS_STATUS_HORIZONTAL = 150;  // pane 2, layout "Horizontal"
+constexpr int IDS_STATUS_VERTICAL = 151;    // pane 2, layout "Vertikal"
+constexpr int IDS_STATUS_STOPPED = 152;     // pane 1, capture stopped
+constexpr int IDS_STATUS_RUNNING = 153;     // pane 1, capture running
+constexpr int IDS_STATUS_ASCII = 154;       // pane 3, "ASCII-Anzeige"
+constexpr int IDS_STATUS_HEX = 155;         // pane 3, "Hexadezimal"
+constexpr int IDS_STATUS_PURE_HEX = 156;    // pane 3, "Reine Hexanzeige"
+constexpr int IDS_STATUS_BUFFER_FILL = 171; // pane 4, format with one double
+
+constexpr int IDS_MAINFRAME_CREATE_FAILED = 157;
+constexpr int IDS_STATUSBAR_CREATE_FAILED = 158;
+constexpr int IDS_FIRST_PORT_OPEN_FAILED = 159;
+constexpr int IDS_SECOND_PORT_OPEN_FAILED = 160;
+constexpr int IDS_FIFO_WARNING = 161;
+constexpr int IDS_FIFO_READ_FAILED = 162;
+constexpr int IDS_OVERRUN = 165;
+constexpr int IDS_RX_OVERFLOW = 166;
+constexpr int IDS_LANGUAGE_CHANGED = 172;
+constexpr int IDS_DOC_TITLE = 173;
+
+// Standard data-exchange prompts, carried by every language module.
+constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
+constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
+
+// The executable's own strings, shown while loading the OEM bitmap, before
+// any language module is loaded.
+constexpr int IDS_BMP_OPEN_FAILED = 1000;
+constexpr int IDS_BMP_NOT_LOADABLE = 1001;
+constexpr int IDS_BMP_INVALID = 1002;
+constexpr int IDS_BMP_PLANES = 1003;
+constexpr int IDS_BMP_BITS_PER_PIXEL = 1004;
+constexpr int IDS_BMP_COMPRESSED = 1005;
+
+// ---------------------------------------------------------------- dialogs
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_TIME_BASE = 130;
+constexpr int IDD_PORT_SETTINGS = 131;
+constexpr int IDD_TRIGGER = 132;
+constexpr int IDD_BUFFER_SIZE = 133;
+constexpr int IDD_HELP_TEXT = 137;
+constexpr int IDD_LOGGING = 138;
+constexpr int IDD_LANGUAGE = 145;
+
+// ------------------------------------------------------- menu commands
+constexpr int ID_PORT_SETTINGS = 32771;
+constexpr int ID_TIME_BASE = 32773;
+constexpr int ID_BUFFER_SIZE = 32775;
+constexpr int ID_DISPLAY_HEX = 32779;      // checked: "Hexadezimal"
+constexpr int ID_DISPLAY_PURE_HEX = 32780; // checked: "Reine Hexanzeige"
+constexpr int ID_CAPTURE_STOP = 32782;     // checked: capture stopped
+constexpr int ID_CAPTURE_CLEAR = 32784;
+constexpr int ID_ARRANGE_VERTICAL = 32785;   // checked: layout "Vertikal"
+constexpr int ID_ARRANGE_HORIZONTAL = 32786; // checked: layout "Horizontal"
+constexpr int ID_DISPLAY_ASCII = 32787;      // checked: "ASCII-Anzeige"
+constexpr int ID_TRIGGER_SETTINGS = 32790;
+constexpr int ID_CAPTURE_SAVE = 32791;
+constexpr int ID_CAPTURE_LOAD = 32792;
+constexpr int ID_HELP_TEXT = 32795;
+constexpr int ID_LOGGING = 32796;
+constexpr int ID_LANGUAGE = 32797;
+
+// Standard commands a menu may carry.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_EDIT_CLEAR_ALL = 57633;
+constexpr int ID_APP_ABOUT = 57664;
+
+// ----------------------------------------- main frame's window messages
+constexpr unsigned WM_USER = 0x0400;
+constexpr unsigned WM_RECEIVEDCHAR = WM_USER + 10;
+constexpr unsigned WM_SHOWRECORDS = WM_USER + 20;
+constexpr unsigned WM_UPDATEVIEW = WM_USER + 21;
+constexpr unsigned WM_CLEARVIEW = WM_USER + 22;
+
+// ------------------------------------------------------------ controls
+// Ids are unique only within their dialog, so each carries its dialog's name.
+
+// Port settings dialog (131): baud rates, one group.
+constexpr int IDC_PORT_BAUD_50 = 1008;
+constexpr int IDC_PORT_BAUD_75 = 1009;
+constexpr int IDC_PORT_BAUD_110 = 1010;
+constexpr int IDC_PORT_BAUD_150 = 1011;
+constexpr int IDC_PORT_BAUD_300 = 1012;
+constexpr int IDC_PORT_BAUD_600 = 1013;
+constexpr int IDC_PORT_BAUD_1200 = 1014;
+constexpr int IDC_PORT_BAUD_2400 = 1015;
+constexpr int IDC_PORT_BAUD_4800 = 1016;
+constexpr int IDC_PORT_BAUD_9600 = 1017;
+constexpr int IDC_PORT_BAUD_19200 = 1018;
+constexpr int IDC_PORT_BAUD_38400 = 1019;
+constexpr int IDC_PORT_BAUD_57600 = 1020;
+constexpr int IDC_PORT_BAUD_115200 = 1021;
+constexpr int IDC_PORT_BAUD_FIRST = IDC_PORT_BAUD_50;
+constexpr int IDC_PORT_BAUD_LAST = IDC_PORT_BAUD_115200;
+// The rate of each baud radio, from IDC_PORT_BAUD_FIRST on.
+constexpr int kPortBaudRates[] = {50,   75,   110,  150,   300,   600,   1200,
+                                  2400, 4800, 9600, 19200, 38400, 57600, 115200};
+static_assert(sizeof(kPortBaudRates) / sizeof(kPortBaudRates[0]) ==
+              IDC_PORT_BAUD_LAST - IDC_PORT_BAUD_FIRST + 1);
+
+constexpr int IDC_PORT_DATA_8 = 1023;
+constexpr int IDC_PORT_DATA_7 = 1024;
+constexpr int IDC_PORT_STOP_1 = 1026;
+constexpr int IDC_PORT_STOP_2 = 1027;
+constexpr int IDC_PORT_PARITY_NONE = 1029;
+constexpr int IDC_PORT_PARITY_EVEN = 1030;
+constexpr int IDC_PORT_PARITY_ODD = 1031;
+constexpr int IDC_PORT_RTS = 1032;
+constexpr int IDC_PORT_DTR = 1043;
+constexpr int IDC_PORT_FIRST_COM1 = 1045; // to COM4 = 1048
+constexpr int IDC_PORT_FIRST_COM2 = 1046;
+constexpr int IDC_PORT_FIRST_COM3 = 1047;
+constexpr int IDC_PORT_FIRST_COM4 = 1048;
+constexpr int IDC_PORT_SECOND_COM1 = 1050; // to COM4 = 1053
+constexpr int IDC_PORT_SECOND_COM2 = 1051;
+constexpr int IDC_PORT_SECOND_COM3 = 1052;
+constexpr int IDC_PORT_SECOND_COM4 = 1053;
+constexpr int IDC_PORT_HELP = 1054;
+constexpr int IDC_PORT_DATA_DISPLAY = 1055;
+constexpr int IDC_PORT_REFRESH_MS = 1059;
+constexpr int IDC_PORT_REFRESH_MS_SPIN = 1060;
+constexpr int IDC_PORT_REFRESH_CHARS = 1061;
+constexpr int IDC_PORT_REFRESH_CHARS_SPIN = 1062;
+
+// Trigger dialog (132).
+constexpr int IDC_TRIGGER_PORT_1 = 1033;
+constexpr int IDC_TRIGGER_PORT_2 = 1034;
+constexpr int IDC_TRIGGER_START_CHARS = 1035;
+constexpr int IDC_TRIGGER_START_HEX = 1036;
+constexpr int IDC_TRIGGER_STOP_CHARS = 1037;
+constexpr int IDC_TRIGGER_STOP_HEX = 1038;
+constexpr int IDC_TRIGGER_ENABLED = 1039;
+
+// The help button of the trigger, logging, buffer size and time base dialogs.
+constexpr int IDC_HELP_BUTTON = 1047;
+
+// Help text dialog (137).
+constexpr int IDC_HELP_TEXT = 1042;
+
+// Logging dialog (138).
+constexpr int IDC_LOG_ON_TRIGGER = 1049;
+constexpr int IDC_LOG_ON_OVERFLOW = 1050;
+constexpr int IDC_LOG_ENABLED = 1051;
+
+// Buffer size dialog (133).
+constexpr int IDC_BUFFER_SIZE = 1040;
+
+// Time base dialog (130): one radio per time base 0 to 6.
+constexpr int IDC_TIME_BASE_0 = 1007;
+constexpr int IDC_TIME_BASE_1 = 1000;
+constexpr int IDC_TIME_BASE_2 = 1001;
+constexpr int IDC_TIME_BASE_3 = 1002;
+constexpr int IDC_TIME_BASE_4 = 1003;
+constexpr int IDC_TIME_BASE_5 = 1004;
+constexpr int IDC_TIME_BASE_6 = 1005;
+// The radio of each time base, indexed by the time base.
+constexpr int kTimeBaseRadios[] = {IDC_TIME_BASE_0, IDC_TIME_BASE_1, IDC_TIME_BASE_2,
+                                   IDC_TIME_BASE_3, IDC_TIME_BASE_4, IDC_TIME_BASE_5,
+                                   IDC_TIME_BASE_6};
+
+// Language dialog (145).
+constexpr int IDC_LANGUAGE_DEUTSCH = 1064;
+constexpr int IDC_LANGUAGE_ENGLISH = 1065;
