@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Every persistent setting of the monitor as one plain record. The main frame
+// loads it once when it is created and saves it once when it is destroyed;
+// in between, commands, dialogs and the capture side read and assign the
+// members directly, and nothing touches the file. Strings are Windows-1252
+// bytes. Only the user-interface thread uses the record.
+class CSettings {
+  public:
+    // The settings file beside the running executable.
+    CSettings();
+    // An explicit settings file, for a second monitor setup or a test.
+    explicit CSettings(std::string strPath);
+    virtual ~CSettings();
+
+    // Fills every member from the file; a missing file or key gives the
+    // default. Strings arrive cut to 127 bytes.
+    void Load();
+    // Writes every member, changed or not. The file is read once and written
+    // once, keeping whatever else it holds; a file that cannot be written
+    // (read-only, missing directory) is left as it was and the changes are
+    // lost, as nothing could be done about it at exit anyway.
+    void Save();
+
+    const std::string& GetPath() const { return m_strPath; }
+    void SetPath(std::string strPath) { m_strPath = std::move(strPath); }
+
+    // "Allgemeine Einstellungen"
+    std::string m_strLanguage;
+    std::string m_strDisplay;
+    int m_nStopMode = 0;
+    std::string m_strLayout;
+    int8_t m_nTimeBase = 0;
+    int m_nDataDisplay = 0;
+    int m_nRefreshMs = 0;
+    int m_nRefreshChars = 0;
+    // "SchnittstellenParameter"
+    int m_nBaudRate = 0;
+    int m_nDataBits = 0;
+    int m_nStopBits = 0;
+    char m_cParity = '\0';
+    int m_nRts = 0;
+    int m_nDtr = 0;
+    int m_nFirstPort = 0;
+    int m_nSecondPort = 0;
+    // "PufferParameter"
+    int m_nMaxBuffer = 0;
+    // "TriggerParameter"
+    std::string m_strStartSeq;
+    std::string m_strStopSeq;
+    int m_bTriggerEnabled = 0;
+    int m_nTriggerPort = 0;
+    // "AutoLogging"
+    int m_bLogOnOverflow = 0;
+    int m_bLoggingEnable = 0;
+    int m_bLogOnTrigger = 0;
+    std::string m_strLogFile;
+
+  private:
+    std::string m_strPath;
+};
