@@ -1,0 +1,70 @@
+#include "render/ValueFormat.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUnknownName = "!?|";
+
+// Names of the control characters and the blank, 0..32.
+constexpr std::string_view kControlNames[33] = {
+    "<NUL>", "<SOH>", "<STX>", "<ETX>", "<EOT>", "<ENQ>", "<ACK>", "<BEL>", "<BS >",
+    "<HT >", "<LF >", "<VT >", "<FF >", "<CR >", "<SO >", "<SI >", "<DLE>", "<DC1>",
+    "<DC2>", "<DC3>", "<DC4>", "<NAK>", "<SYN>", "<ETB>", "<CAN>", "<EM >", "<SUB>",
+    "<ESC>", "<FS >", "<GS >", "<RS >", "<US >", "<SPC>",
+};
+
+// Names of the line errors 9010..9015.
+constexpr std::string_view kErrorNames[6] = {"!Frm!", "!IOE!", "!CBO!", "!IBO!", "!PEr!", "!TBF!"};
+
+constexpr int kBreak = 1001;
+constexpr int kFirstError = 9010;
+constexpr int kLastError = 9015;
+
+std::string_view ValueName(int value) {
+    if (value >= 0 && value <= 32) {
+        return kControlNames[value];
+    }
+    if (value == kBreak) {
+        return "<BRK>";
+    }
+    if (value >= kFirstError && value <= kLastError) {
+        return kErrorNames[value - kFirstError];
+    }
+    return kUnknownName;
+}
+
+std::string HexText(int byte) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const char text[3] = {kDigits[(byte >> 4) & 0xF], kDigits[byte & 0xF], ' '};
+    return std::string(text, 3);
+}
+
+} // namespace
+
+std::string GetValueName(int value) {
+    return std::string(ValueName(value));
+}
+
+std::string FormatValue(int mode, int value) {
+    switch (mode) {
+    case DISPLAY_HEX:
+        if (value >= 33 && value <= 255) {
+            return HexText(value);
+        }
+        break;
+    case DISPLAY_PURE_HEX:
+        if (value >= 0 && value <= 255) {
+            return HexText(value);
+        }
+        break;
+    case DISPLAY_ASCII:
+        if (value >= 33 && value <= 255) {
+            return std::string(1, static_cast<char>(value));
+        }
+        break;
+    default:
+        return {};
+    }
+    return GetValueName(value);
+}
