@@ -1,0 +1,50 @@
+#include "core/TriggerSequence.h"
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<uint8_t[]> ParseSequence(std::string& strText, int& nLength) {
+    nLength = 0;
+    size_t nBegin = 0;
+    size_t nEnd = strText.size();
+    while (nBegin < nEnd && IsBlank(strText[nBegin]))
+        ++nBegin;
+    while (nEnd > nBegin && IsBlank(strText[nEnd - 1]))
+        --nEnd;
+
+    // Upper-case in the C locale only: the text is Windows-1252 and bytes
+    // above 127 are never digits, so they are simply dropped below.
+    std::string strDigits;
+    strDigits.reserve(nEnd - nBegin);
+    for (size_t i = nBegin; i < nEnd; ++i) {
+        char c = strText[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (HexDigit(c) >= 0)
+            strDigits.push_back(c);
+    }
+    strText = strDigits;
+
+    const size_t nBytes = strDigits.size() / 2;
+    if (nBytes == 0)
+        return nullptr;
+    auto pBytes = std::make_unique<uint8_t[]>(nBytes);
+    for (size_t i = 0; i < nBytes; ++i)
+        pBytes[i] =
+            static_cast<uint8_t>(HexDigit(strDigits[2 * i]) * 16 + HexDigit(strDigits[2 * i + 1]));
+    nLength = static_cast<int>(nBytes);
+    return pBytes;
+}
