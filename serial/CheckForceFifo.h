@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// Warns when a port's driver holds received bytes back before handing them
+// on, which spoils the timestamps: a USB serial adapter whose latency_timer
+// is above 1 ms, or a UART whose rx_trig_bytes is above 1 byte. Both are read
+// from sysfs, never written. For the first and then the second port: a
+// device without either entry is skipped quietly; an entry that holds no
+// number gives the message string 162 at once. When at least one port holds
+// bytes back, one message with string 161 follows. showMessage takes the
+// string id (the host shows it in a message box).
+void CheckForceFifo(int nFirstPort, int nSecondPort, const std::function<void(int)>& showMessage,
+                    const std::string& strSysfsRoot = "/sys");
+
+// The check of one device file. 1: bytes held back, 0: not, -1: no such
+// setting for this device, -2: the setting could not be read.
+int ReadForceFifo(const std::string& strDevicePath, const std::string& strSysfsRoot);

@@ -1,0 +1,89 @@
+#include "serial/ComReaderThread.h"
+
+#include "core/ValueCodes.h"
+
+ComReaderThread::ComReaderThread(CWorkerOwner* pOwner) : m_pOwner(pOwner) {}
+
+ComReaderThread::~ComReaderThread() {
+    ClosePort();
+    StopAndWait();
+}
+
+bool ComReaderThread::OpenPort(int nPortNumber, const std::string& strParams, bool bDTR,
+                               bool bRTS) {
+    m_nPortNumber = nPortNumber;
+    m_port.SetInQueueSize(kInQueueSize);
+    if (!m_port.Open("COM" + std::to_string(nPortNumber) + ":" + strParams)) {
+        return false;
+    }
+    if (!m_port.SetDTR(bDTR) || !m_port.SetRTS(bRTS)) {
+        m_port.Close();
+        return false;
+    }
+    m_port.ClearErrors();
+    m_port.ClearBreak();
+    {
+        std::lock_guard lock(m_mutexIdle);
+        m_bActive = true;
+    }
+    m_cvIdle.notify_all();
+    return true;
+}
+
+void ComReaderThread::ClosePort() {
+    m_bActive = false;
+    m_port.Close();
+}
+
+void ComReaderThread::WakeForStop() {
+    { std::lock_guard lock(m_mutexIdle); }
+    m_cvIdle.notify_all();
+}
+
+void ComReaderThread::Idle() {
+    std::unique_lock lock(m_mutexIdle);
+    m_cvIdle.wait(lock, [this] { return m_bStop.load() || (m_bActive && m_port.IsOpen()); });
+}
+
+void ComReaderThread::Run() {
+    std::vector<ReceivedChar> burst;
+    while (!m_bStop) {
+        if (!m_bActive || !m_port.IsOpen()) {
+            // Not opened yet, being closed, or the device went away.
+            Idle();
+            continue;
+        }
+        uint32_t mask = kEventMask;
+        const int result = m_port.WaitEvent(mask, ComPort::INFINITE);
+        if (result == 0) {
+            continue; // nothing, a failure, or woken by Close
+        }
+        const int64_t timestamp = m_pOwner->GetTimeStamp();
+        const uint8_t port = static_cast<uint8_t>(m_nPortNumber.load());
+        burst.clear();
+        if (result != 1) {
+            // A line event the wait found before waiting: it stands in the
+            // stream like any other, so it is handed on, not dropped.
+            burst.push_back(ReceivedChar{port, result, timestamp});
+        } else {
+            int32_t word = 0;
+            int queued = 0;
+            int n = m_port.Read(&word, 1, queued);
+            while (n != 0) {
+                // After an overflow (9013) the reader goes on: what follows
+                // is still real data.
+                burst.push_back(ReceivedChar{port, word, timestamp});
+                if (queued <= 0) {
+                    break;
+                }
+                word = 0;
+                n = m_port.Read(&word, 1, queued);
+            }
+        }
+        if (!burst.empty()) {
+            // A failed post loses the burst; the owner's queue was full.
+            m_pOwner->PostReceivedChars(std::move(burst));
+            burst = std::vector<ReceivedChar>();
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include "serial/CWorkerOwner.h"
+#include "serial/CWorkerThread.h"
+#include "serial/ComPort.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+// Reads one port: waits for input, takes one timestamp per wake-up, and
+// hands everything that wake-up brought (bytes and line events, in order) to
+// the owner in one post. Idles without using the processor while the port
+// is not open.
+class ComReaderThread : public CWorkerThread {
+  public:
+    // The wait's event mask: input, modem lines, break, errors and ring.
+    static constexpr uint32_t kEventMask = 0x1F9;
+    // The receive queue size the reader asks for.
+    static constexpr int kInQueueSize = 32768;
+
+    explicit ComReaderThread(CWorkerOwner* pOwner);
+    ~ComReaderThread() override;
+
+    // Opens port nPortNumber with the parameter text "9600,N,8,1" and sets
+    // DTR and RTS; then the reader starts reading. False (the port closed,
+    // the reason in GetLastError) when any of it fails.
+    bool OpenPort(int nPortNumber, const std::string& strParams, bool bDTR, bool bRTS);
+    // Stops reading and closes the port, waking a reader blocked on it.
+    void ClosePort();
+
+    uint32_t GetLastError() const { return m_port.GetLastError(); }
+    int GetPortNumber() const { return m_nPortNumber.load(); }
+    bool IsActive() const { return m_bActive.load(); }
+
+  protected:
+    void Run() override;
+    void WakeForStop() override;
+
+    CWorkerOwner* const m_pOwner;
+    std::atomic<int> m_nPortNumber{0};
+    ComPort m_port;
+    std::atomic<bool> m_bActive{false};
+
+  private:
+    void Idle();
+
+    std::mutex m_mutexIdle;
+    std::condition_variable m_cvIdle;
+};

@@ -1,0 +1,90 @@
+#include "serial/CheckForceFifo.h"
+#include "res/ResourceIds.h"
+#include "tests/serial/DeviceMapFixture.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A sysfs tree of the test's own with the entries the check reads.
+class CFakeSysfs {
+  public:
+    explicit CFakeSysfs(const std::string& dir) : m_root(dir + "/sys") {}
+    ~CFakeSysfs() { fs::remove_all(m_root); }
+    void Set(const std::string& tty, const std::string& entry, const std::string& text) {
+        const fs::path file = m_root / "class/tty" / tty / entry;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    std::string Root() const { return m_root.string(); }
+
+  private:
+    fs::path m_root;
+};
+
+std::string Name(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+} // namespace
+
+using CheckForceFifoTest = DeviceMapFixture;
+
+TEST_F(CheckForceFifoTest, ReadsLatencyTimerAndTriggerLevel) {
+    CFakeSysfs sysfs(m_strDir);
+    const std::string dev = m_strDir + "/ttyUSB9";
+    std::ofstream(dev) << "";
+    const struct {
+        const char* entry;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"device/latency_timer", "16\n", 1}, {"device/latency_timer", "1\n", 0},
+        {"rx_trig_bytes", "14\n", 1},        {"rx_trig_bytes", "1\n", 0},
+        {"rx_trig_bytes", "many\n", -2},     {"device/latency_timer", "", -2},
+    };
+    for (const auto& c : cases) {
+        CFakeSysfs one(m_strDir + "/" + std::to_string(&c - cases));
+        fs::create_directories(m_strDir + "/" + std::to_string(&c - cases));
+        one.Set("ttyUSB9", c.entry, c.text);
+        EXPECT_EQ(ReadForceFifo(dev, one.Root()), c.expected) << c.entry << " " << c.text;
+        fs::remove_all(m_strDir + "/" + std::to_string(&c - cases));
+    }
+    EXPECT_EQ(ReadForceFifo(dev, sysfs.Root()), -1) << "no entry: skipped";
+    fs::remove(dev);
+}
+
+TEST_F(CheckForceFifoTest, MessagesPerPortAndOneWarning) {
+    std::vector<int> shown;
+    auto show = [&](int id) { shown.push_back(id); };
+    {
+        CFakeSysfs sysfs(m_strDir);
+        CheckForceFifo(3, 12, show, sysfs.Root());
+        EXPECT_EQ(shown, std::vector<int>{}) << "pseudo-terminals have no such setting";
+    }
+    {
+        CFakeSysfs sysfs(m_strDir);
+        sysfs.Set(Name(Pty(3).SlavePath()), "device/latency_timer", "16");
+        sysfs.Set(Name(Pty(12).SlavePath()), "rx_trig_bytes", "8");
+        shown.clear();
+        CheckForceFifo(3, 12, show, sysfs.Root());
+        EXPECT_EQ(shown, std::vector<int>{IDS_FIFO_WARNING});
+    }
+    {
+        CFakeSysfs sysfs(m_strDir);
+        sysfs.Set(Name(Pty(3).SlavePath()), "device/latency_timer", "junk");
+        sysfs.Set(Name(Pty(12).SlavePath()), "rx_trig_bytes", "4");
+        shown.clear();
+        CheckForceFifo(3, 12, show, sysfs.Root());
+        EXPECT_EQ(shown, (std::vector<int>{IDS_FIFO_READ_FAILED, IDS_FIFO_WARNING}));
+    }
+    {
+        CFakeSysfs sysfs(m_strDir);
+        sysfs.Set(Name(Pty(3).SlavePath()), "device/latency_timer", "1");
+        shown.clear();
+        CheckForceFifo(3, 12, show, sysfs.Root());
+        EXPECT_EQ(shown, std::vector<int>{});
+    }
+}

@@ -1,0 +1,190 @@
+#include "serial/ComPort.h"
+#include "core/ValueCodes.h"
+#include "tests/serial/DeviceMapFixture.h"
+
+#include <asm/termbits.h>
+#include <cerrno>
+#include <sys/ioctl.h>
+
+namespace {
+
+SerialLineParams LineOf(CPtyPair& pty) {
+    // The settings belong to the terminal, so any descriptor on it shows
+    // what the port set.
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios2 tio{};
+    ::ioctl(fd, TCGETS2, &tio);
+    ::close(fd);
+    return LineParamsFromTermios(tio);
+}
+
+// Everything one wake-up brings, one item per Read as the reader takes it.
+std::vector<int> Drain(ComPort& port, std::vector<int>* queuedSeen = nullptr) {
+    std::vector<int> got;
+    for (;;) {
+        int32_t word = 0;
+        int queued = 0;
+        const int n = port.Read(&word, 1, queued);
+        if (n == 0) {
+            break;
+        }
+        if (queuedSeen) {
+            queuedSeen->push_back(queued);
+        }
+        got.push_back(word);
+    }
+    return got;
+}
+
+} // namespace
+
+TEST(ComPortSpec, SplitsNameNumberAndDefinition) {
+    const struct {
+        const char* spec;
+        const char* device;
+        int port;
+        const char* definition;
+    } cases[] = {
+        {"COM3:9600,E,7,2", "COM3:", 3, "baud=9600 parity=E data=7 stop=2"},
+        {"COM12:1200,N,8,1", "\\\\.\\COM12", 12, "baud=1200 parity=N data=8 stop=1"},
+        {"com2:14400,n,8,1", "COM2:", 2, "baud=14400 parity=n data=8 stop=1"},
+        {"COM5", "COM5:", 5, "baud= parity= data= stop="},
+        {"COM7:9600,N", "COM7:", 7, "baud=9600 parity=N data= stop="},
+        {"COM1:9600,N,8,1,x", "COM1:", 1, "baud=9600 parity=N data=8 stop=1,x"},
+        {"COM0:9600,N,8,1", "\\\\.\\COM0", 0, "baud=9600 parity=N data=8 stop=1"},
+        {"PORT:9600,N,8,1", "\\\\.\\PORT", 0, "baud=9600 parity=N data=8 stop=1"},
+        {"COMX1:9600,N,8,1", "\\\\.\\COMX1", 0, "baud=9600 parity=N data=8 stop=1"},
+    };
+    for (const auto& c : cases) {
+        std::string device, definition;
+        int port = -1;
+        ComPort::SplitSpec(c.spec, device, port, definition);
+        EXPECT_EQ(device, c.device) << c.spec;
+        EXPECT_EQ(port, c.port) << c.spec;
+        EXPECT_EQ(definition, c.definition) << c.spec;
+    }
+}
+
+using ComPortTest = DeviceMapFixture;
+
+TEST_F(ComPortTest, OpensAndSetsTheLineFromTheSpecText) {
+    const struct {
+        const char* spec;
+        int port;
+        uint32_t baud;
+    } cases[] = {{"COM3:9600,E,7,2", 3, 9600},
+                 {"COM12:1200,N,8,1", 12, 1200},
+                 {"COM3:14400,N,8,1", 3, 14400},
+                 {"COM3:12000000,O,8,2", 3, 12000000}};
+    for (const auto& c : cases) {
+        ComPort port;
+        ASSERT_TRUE(port.Open(c.spec)) << c.spec << " " << port.GetLastError();
+        EXPECT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.GetPort(), c.port);
+        EXPECT_EQ(port.GetDevicePath(), Pty(c.port).SlavePath());
+        // A pseudo-terminal keeps the baud rate; parity and data bits are
+        // fixed at 8N by its driver, so only the rate can be checked here.
+        EXPECT_EQ(LineOf(Pty(c.port)).nBaud, c.baud) << c.spec;
+        EXPECT_TRUE(port.SetDTR(true));
+        EXPECT_TRUE(port.SetRTS(false));
+        EXPECT_TRUE(port.ClearBreak());
+    }
+}
+
+TEST_F(ComPortTest, OpenFailuresLeaveThePortClosedWithTheirCode) {
+    const struct {
+        const char* spec;
+        uint32_t error;
+    } cases[] = {
+        {"COM4:9600,N,8,1", ENOENT},   // mapped to a missing device
+        {"COM0:9600,N,8,1", ENOENT},   // no port number
+        {"LPT:9600,N,8,1", ENOENT},    // no digits
+        {"COM3:fast,N,8,1", EINVAL},   // unreadable definition
+        {"COM3:9600,N,9,1", EINVAL},   //
+        {"COM3:9600,N,8,1.5", EINVAL}, // 1.5 stop bits do not exist here
+        {"COM3", EINVAL},              // empty fields
+    };
+    for (const auto& c : cases) {
+        ComPort port;
+        EXPECT_FALSE(port.Open(c.spec)) << c.spec;
+        EXPECT_EQ(port.GetLastError(), c.error) << c.spec;
+        EXPECT_FALSE(port.IsOpen()) << c.spec;
+    }
+    // A port in use cannot be opened a second time.
+    ComPort first, second;
+    ASSERT_TRUE(first.Open("COM3:9600,N,8,1"));
+    EXPECT_FALSE(second.Open("COM3:9600,N,8,1"));
+    EXPECT_EQ(second.GetLastError(), static_cast<uint32_t>(EBUSY));
+    // Opening an open port closes it first: its own device is free again.
+    EXPECT_TRUE(first.Open("COM3:19200,N,8,1"));
+    EXPECT_EQ(LineOf(Pty(3)).nBaud, 19200u);
+    first.Close();
+    EXPECT_TRUE(second.Open("COM3:9600,N,8,1"));
+}
+
+TEST_F(ComPortTest, ClosedPortFailsWithInvalidHandle) {
+    ComPort port;
+    int32_t word = 0;
+    int queued = 7;
+    uint32_t mask = ComPort::EV_RXCHAR;
+    EXPECT_EQ(port.Read(&word, 1, queued), 0);
+    EXPECT_EQ(port.GetLastError(), ComPort::ERROR_INVALID_HANDLE);
+    EXPECT_EQ(port.WaitEvent(mask, 0), 0);
+    EXPECT_FALSE(port.Purge(0x0F));
+    EXPECT_FALSE(port.ClearBreak());
+    EXPECT_FALSE(port.SetDTR(true));
+    EXPECT_FALSE(port.SetRTS(true));
+    EXPECT_FALSE(port.SetTimeouts(nullptr));
+    EXPECT_FALSE(port.CancelWait());
+    EXPECT_EQ(port.GetLastError(), ComPort::ERROR_INVALID_HANDLE);
+    port.Close(); // closing a closed port is harmless
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(ComPortTest, ReadsOneItemPerCallFromOneDriverRead) {
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM3:115200,N,8,1"));
+    int32_t word = 0;
+    int queued = -1;
+    EXPECT_EQ(port.Read(&word, 1, queued), 0) << "nothing queued";
+    EXPECT_EQ(queued, 0);
+
+    ASSERT_TRUE(Pty(3).Write(std::string("he\xffl\0", 5)));
+    uint32_t mask = 0x1F9;
+    ASSERT_EQ(port.WaitEvent(mask, 2000), 1);
+    EXPECT_EQ(mask, ComPort::EV_RXCHAR);
+    std::vector<int> queuedSeen;
+    EXPECT_EQ(Drain(port, &queuedSeen), (std::vector<int>{'h', 'e', 0xFF, 'l', 0}));
+    EXPECT_EQ(queuedSeen, (std::vector<int>{5, 4, 3, 2, 1}));
+    mask = 0x1F9;
+    EXPECT_EQ(port.WaitEvent(mask, 20), 0) << "times out on a silent line";
+    EXPECT_EQ(port.GetErrors(), 0u);
+    EXPECT_EQ(port.ErrorToCode(), 0);
+}
+
+TEST_F(ComPortTest, PurgeDropsWhatWasReceived) {
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM3:9600,N,8,1"));
+    ASSERT_TRUE(Pty(3).Write("abc"));
+    uint32_t mask = 0x1F9;
+    ASSERT_EQ(port.WaitEvent(mask, 2000), 1);
+    port.ClearErrors();
+    EXPECT_EQ(port.GetComStat().cbInQue, 3u);
+    EXPECT_TRUE(port.Purge(ComPort::PURGE_RXCLEAR));
+    EXPECT_EQ(Drain(port), std::vector<int>{});
+}
+
+TEST_F(ComPortTest, VanishedDeviceActsAsClosed) {
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM12:9600,N,8,1"));
+    Pty(12).CloseMaster();
+    uint32_t mask = 0x1F9;
+    EXPECT_EQ(port.WaitEvent(mask, 2000), 1);
+    EXPECT_EQ(Drain(port), std::vector<int>{});
+    EXPECT_EQ(port.GetLastError(), static_cast<uint32_t>(EIO));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.WaitEvent(mask, 2000), 0);
+    EXPECT_EQ(port.GetLastError(), ComPort::ERROR_INVALID_HANDLE);
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+}
