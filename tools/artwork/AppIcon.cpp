@@ -46,11 +46,11 @@ QImage DrawAppIcon(int nSize) {
     static const int first[] = {1, 0, 1, 0, 0, 1, 1, 0, 1, 1};
     static const int second[] = {1, 1, 1, 0, 1, 1, 0, 0, 1, 1};
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0xFF, 0xB3, 0x24), dWidth, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(QColor(0xFF, 0xB3, 0x24), dWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(Trace(15, 29, first, 10));
-    painter.setPen(QPen(QColor(0x3C, 0xD8, 0xF0), dWidth, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(QColor(0x3C, 0xD8, 0xF0), dWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(Trace(37, 51, second, 10));
     painter.end();
     return image;

@@ -51,12 +51,12 @@ bool WriteBmp4(const QImage& source, const Palette16& palette, const std::string
     Put16(out, 0);
     Put16(out, 0);
     Put32(out, nOffset);
-    Put32(out, 40);              // info header size
+    Put32(out, 40); // info header size
     Put32(out, uint32_t(nWidth));
     Put32(out, uint32_t(nHeight)); // positive: rows bottom-up
-    Put16(out, 1);               // planes
-    Put16(out, 4);               // bits per pixel
-    Put32(out, 0);               // BI_RGB
+    Put16(out, 1);                 // planes
+    Put16(out, 4);                 // bits per pixel
+    Put32(out, 0);                 // BI_RGB
     Put32(out, nPixelBytes);
     Put32(out, 2835); // 72 dpi
     Put32(out, 2835);

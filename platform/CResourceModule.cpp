@@ -1,0 +1,269 @@
+#include "platform/CResourceModule.h"
+
+#include "platform/Win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QResource>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+
+namespace {
+
+// First line of the marker file every language module carries.
+constexpr char kMarkerName[] = "vomar-language-module";
+constexpr char kMarkerMagic[] = "Vomar language module 1";
+
+// A binary resource file starts with "qres". Files that do not are turned
+// away before Qt sees them: its own check of a short file leaks.
+bool HasResourceMagic(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "qres";
+}
+
+std::string NextMapRoot() {
+    // Each load gets a root of its own, so a module registered again (or a
+    // second object loading the same file) never shares paths with another.
+    static std::atomic<unsigned> s_nLoads{0};
+    return "/vomar-module-" + std::to_string(++s_nLoads);
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i]) {
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ToWin1252(const QString& str) {
+    return Utf8ToWin1252(str.toStdString());
+}
+
+bool ParseMenuEntries(QXmlStreamReader& xml, std::vector<CMenuEntry>& entries) {
+    while (xml.readNextStartElement()) {
+        CMenuEntry entry;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView name = xml.name();
+        if (name == u"popup") {
+            entry.m_eKind = CMenuEntry::Popup;
+            entry.m_strText = ToWin1252(attributes.value("text").toString());
+            if (!ParseMenuEntries(xml, entry.m_children))
+                return false;
+        } else if (name == u"item") {
+            bool bOk = false;
+            entry.m_nId = attributes.value("id").toInt(&bOk);
+            if (!bOk || entry.m_nId <= 0)
+                return false;
+            entry.m_strText = ToWin1252(attributes.value("text").toString());
+            entry.m_strShortcut = attributes.value("shortcut").toString().toStdString();
+            entry.m_strTip = ToWin1252(attributes.value("tip").toString());
+            entry.m_bCheckable = attributes.value("checkable") == u"true";
+            xml.skipCurrentElement();
+        } else if (name == u"separator") {
+            entry.m_eKind = CMenuEntry::Separator;
+            xml.skipCurrentElement();
+        } else {
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return !xml.hasError();
+}
+
+} // namespace
+
+CResourceModule::CResourceModule() = default;
+
+CResourceModule::~CResourceModule() {
+    Unload();
+}
+
+bool CResourceModule::Load(const std::string& strPath) {
+    Unload();
+    const QString path = QString::fromStdString(strPath);
+    if (!QFileInfo(path).isFile()) {
+        m_nLastError = ErrorFileMissing;
+        return false;
+    }
+    const std::string strMapRoot = NextMapRoot();
+    if (!HasResourceMagic(path) ||
+        !QResource::registerResource(path, QString::fromStdString(strMapRoot))) {
+        m_nLastError = ErrorNotResourceFile;
+        return false;
+    }
+    m_strPath = strPath;
+    m_strMapRoot = strMapRoot;
+    m_bLoaded = true;
+
+    std::string strMarker;
+    if (!ReadEntry(kMarkerName, strMarker) ||
+        strMarker.substr(0, strMarker.find('\n')) != kMarkerMagic) {
+        Unload();
+        m_nLastError = ErrorNoMarker;
+        return false;
+    }
+    const size_t nSecond = strMarker.find('\n');
+    std::string strLanguage =
+        nSecond == std::string::npos ? std::string() : strMarker.substr(nSecond + 1);
+    strLanguage = strLanguage.substr(0, strLanguage.find_first_of("\r\n"));
+
+    std::string strTable;
+    if (ReadEntry("strings.txt", strTable) && !ParseStringTable(strTable)) {
+        Unload();
+        m_nLastError = ErrorBadStringTable;
+        return false;
+    }
+    m_strLanguage = strLanguage;
+    m_nLastError = ErrorNone;
+    return true;
+}
+
+void CResourceModule::Unload() {
+    if (m_bLoaded)
+        QResource::unregisterResource(QString::fromStdString(m_strPath),
+                                      QString::fromStdString(m_strMapRoot));
+    m_bLoaded = false;
+    m_strPath.clear();
+    m_strMapRoot.clear();
+    m_strLanguage.clear();
+    m_strings.clear();
+}
+
+bool CResourceModule::ReadEntry(const std::string& strName, std::string& strData) const {
+    strData.clear();
+    if (!m_bLoaded)
+        return false;
+    QFile file(QString::fromStdString(":" + m_strMapRoot + "/" + strName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    strData.assign(bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+bool CResourceModule::ParseStringTable(const std::string& strTable) {
+    std::map<int, std::string> strings;
+    size_t nPos = 0;
+    while (nPos < strTable.size()) {
+        size_t nEnd = strTable.find('\n', nPos);
+        if (nEnd == std::string::npos)
+            nEnd = strTable.size();
+        std::string_view line(strTable.data() + nPos, nEnd - nPos);
+        nPos = nEnd + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        const size_t nTab = line.find('\t');
+        if (nTab == std::string_view::npos || nTab == 0)
+            return false;
+        int nId = 0;
+        const auto result = std::from_chars(line.data(), line.data() + nTab, nId);
+        if (result.ec != std::errc() || result.ptr != line.data() + nTab || nId < 0 || nId > 65535)
+            return false;
+        std::string strText;
+        if (!Unescape(line.substr(nTab + 1), strText))
+            return false;
+        if (!strings.emplace(nId, Utf8ToWin1252(strText)).second)
+            return false;
+    }
+    m_strings = std::move(strings);
+    return true;
+}
+
+bool CResourceModule::LoadString(int nId, std::string& strText) const {
+    const auto it = m_strings.find(nId);
+    if (it == m_strings.end()) {
+        strText.clear();
+        return false;
+    }
+    strText = it->second;
+    return true;
+}
+
+std::string CResourceModule::LoadString(int nId) const {
+    std::string strText;
+    LoadString(nId, strText);
+    return strText;
+}
+
+std::vector<int> CResourceModule::GetStringIds() const {
+    std::vector<int> ids;
+    ids.reserve(m_strings.size());
+    for (const auto& [nId, strText] : m_strings)
+        ids.push_back(nId);
+    return ids;
+}
+
+std::string CResourceModule::FormatWithNumber(int nId, long long nValue) const {
+    std::string strText = LoadString(nId);
+    const std::string strNumber = std::to_string(nValue);
+    for (const char* pPlaceholder : {"%1", "%d"}) {
+        const size_t nAt = strText.find(pPlaceholder);
+        if (nAt != std::string::npos)
+            return strText.replace(nAt, 2, strNumber);
+    }
+    return strText + " " + strNumber;
+}
+
+bool CResourceModule::LoadMenu(int nId, std::vector<CMenuEntry>& entries) const {
+    entries.clear();
+    std::string strXml;
+    if (!ReadEntry("menu.xml", strXml))
+        return false;
+    QXmlStreamReader xml(QByteArray::fromStdString(strXml));
+    if (!xml.readNextStartElement() || xml.name() != u"menu" ||
+        xml.attributes().value("id").toInt() != nId)
+        return false;
+    if (!ParseMenuEntries(xml, entries)) {
+        entries.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CResourceModule::LoadDialogTemplate(int nId, std::string& strForm) const {
+    return ReadEntry("dialogs/" + std::to_string(nId) + ".ui", strForm);
+}
+
+std::vector<std::string> CResourceModule::LoadIconImages() const {
+    std::vector<std::string> images;
+    if (!m_bLoaded)
+        return images;
+    QDir dir(QString::fromStdString(":" + m_strMapRoot + "/icons"));
+    // Natural order of the sizes in the names: smallest first.
+    std::vector<std::pair<int, QString>> files;
+    for (const QString& strName : dir.entryList({"vomar-*.png"}, QDir::Files)) {
+        const int nSize = strName.mid(6, strName.size() - 10).toInt();
+        files.emplace_back(nSize, strName);
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& [nSize, strName] : files) {
+        std::string strData;
+        if (ReadEntry("icons/" + strName.toStdString(), strData))
+            images.push_back(std::move(strData));
+    }
+    return images;
+}

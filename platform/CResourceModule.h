@@ -1,0 +1,82 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+// One entry of a menu read from a language module. Texts are Windows-1252;
+// '&' marks the mnemonic letter as in the module's menu description.
+struct CMenuEntry {
+    enum EKind { Popup, Command, Separator };
+    EKind m_eKind = Command;
+    int m_nId = 0;                      // command id; 0 for popups and separators
+    std::string m_strText;              // caption with its '&' mnemonic
+    std::string m_strShortcut;          // key sequence in Qt's portable notation, or empty
+    std::string m_strTip;               // status bar text, or empty
+    bool m_bCheckable = false;          // the command carries a check mark
+    std::vector<CMenuEntry> m_children; // entries of a popup
+};
+
+// A loaded language module: the data-only resource file "<name>.DLL" beside
+// the executable that holds every text, the main menu, the icon and the
+// dialog forms of the user interface. Once a module is loaded, these come
+// from it and from nowhere else; nothing in the file is executed.
+//
+// Load, Unload and the destructor belong to the user-interface thread; the
+// read operations only read what Load left and may be called from any thread
+// while the module stays loaded.
+class CResourceModule {
+  public:
+    enum EError {
+        ErrorNone = 0,
+        ErrorFileMissing,     // no file of that name
+        ErrorNotResourceFile, // the file is not a resource file
+        ErrorNoMarker,        // a resource file, but not a Vomar language module
+        ErrorBadStringTable,  // the string table has a malformed line or a duplicate id
+    };
+
+    CResourceModule();
+    ~CResourceModule();
+    CResourceModule(const CResourceModule&) = delete;
+    CResourceModule& operator=(const CResourceModule&) = delete;
+
+    // Unloads the module loaded before, then loads the file. FALSE when the
+    // file is not a valid module; the reason stays in GetLastError and no
+    // module is loaded afterwards.
+    bool Load(const std::string& strPath);
+    void Unload();
+    bool IsLoaded() const { return m_bLoaded; }
+    int GetLastError() const { return m_nLastError; }
+    const std::string& GetPath() const { return m_strPath; }
+    // The language the marker names ("Deutsch", "English").
+    const std::string& GetLanguageName() const { return m_strLanguage; }
+
+    // Strings: Windows-1252 text; FALSE or an empty string for an id the
+    // module does not hold.
+    bool LoadString(int nId, std::string& strText) const;
+    std::string LoadString(int nId) const;
+    std::vector<int> GetStringIds() const;
+    // A message with one number, such as string 143: the number replaces the
+    // text's first "%1" or "%d"; a text with neither gets it appended after
+    // one blank.
+    std::string FormatWithNumber(int nId, long long nValue) const;
+
+    // The menu of that id. FALSE when the module has none or its description
+    // is malformed.
+    bool LoadMenu(int nId, std::vector<CMenuEntry>& entries) const;
+    // The bytes of dialog template nId, a Qt Designer form. FALSE when the
+    // module has no such template.
+    bool LoadDialogTemplate(int nId, std::string& strForm) const;
+    // The window icon as PNG files, one per size; empty without an icon.
+    std::vector<std::string> LoadIconImages() const;
+
+  private:
+    bool ReadEntry(const std::string& strName, std::string& strData) const;
+    bool ParseStringTable(const std::string& strTable);
+
+    bool m_bLoaded = false;
+    int m_nLastError = ErrorNone;
+    std::string m_strPath;    // the file registered, for unregistering it
+    std::string m_strMapRoot; // where its resources appear, unique per load
+    std::string m_strLanguage;
+    std::map<int, std::string> m_strings;
+};

@@ -1,0 +1,236 @@
+// The two real language modules beside the executable: every string the
+// program asks for, strings that are used as formats, menu 128, the about
+// form and the icon.
+#include "platform/CResourceModule.h"
+#include "platform/Win1252.h"
+#include "res/ResourceIds.h"
+
+#include <QImage>
+#include <QKeySequence>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::string BinDir() {
+    const char* pDir = std::getenv("VOMAR_BIN_DIR");
+    return pDir ? pDir : "";
+}
+
+// Every string id the program uses: the IDS_ constants of the shared header,
+// read from its source so that an id added there is checked here at once.
+// Counts and aliases of other constants are not ids.
+std::set<int> ProgramStringIds() {
+    std::ifstream header(std::string(VOMAR_SOURCE_DIR) + "/res/ResourceIds.h");
+    std::stringstream text;
+    text << header.rdbuf();
+    const std::string strText = text.str();
+    const std::regex pattern(R"(constexpr\s+int\s+(IDS_\w+)\s*=\s*(\d+)\s*;)");
+    std::set<int> ids;
+    for (auto it = std::sregex_iterator(strText.begin(), strText.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        const std::string strName = (*it)[1];
+        if (strName.size() > 6 && strName.compare(strName.size() - 6, 6, "_COUNT") == 0)
+            continue;
+        ids.insert(std::stoi((*it)[2]));
+    }
+    return ids;
+}
+
+// The printf conversions of a text: the conversion letters, "%%" skipped.
+std::string Conversions(const std::string& strText) {
+    std::string strLetters;
+    for (size_t i = 0; i < strText.size(); ++i) {
+        if (strText[i] != '%')
+            continue;
+        size_t j = i + 1;
+        while (j < strText.size() && std::strchr("-+ #0123456789.lh", strText[j]))
+            ++j;
+        if (j < strText.size() && strText[j] != '%')
+            strLetters += strText[j];
+        i = j;
+    }
+    return strLetters;
+}
+
+QString ToQString(const std::string& strWin1252) {
+    return QString::fromStdString(Win1252ToUtf8(strWin1252));
+}
+
+void CollectCommands(const std::vector<CMenuEntry>& entries, std::vector<const CMenuEntry*>& out) {
+    for (const CMenuEntry& entry : entries) {
+        if (entry.m_eKind == CMenuEntry::Command)
+            out.push_back(&entry);
+        CollectCommands(entry.m_children, out);
+    }
+}
+
+// Each entry at one level of a menu has one mnemonic, and no two share it.
+void ExpectMnemonics(const std::vector<CMenuEntry>& entries, const std::string& strWhere) {
+    std::set<QChar> used;
+    for (const CMenuEntry& entry : entries) {
+        if (entry.m_eKind == CMenuEntry::Separator)
+            continue;
+        const QString strText = ToQString(entry.m_strText);
+        const qsizetype nAmp = strText.indexOf('&');
+        ASSERT_TRUE(nAmp >= 0 && nAmp + 1 < strText.size())
+            << strWhere << ": no mnemonic in " << strText.toStdString();
+        EXPECT_TRUE(used.insert(strText.at(nAmp + 1).toLower()).second)
+            << strWhere << ": mnemonic of " << strText.toStdString() << " used twice";
+        if (entry.m_eKind == CMenuEntry::Popup)
+            ExpectMnemonics(entry.m_children, strWhere + " > " + strText.toStdString());
+    }
+}
+
+class LanguageModuleTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_module.Load(BinDir() + "/" + GetParam() + ".DLL"))
+            << "error " << m_module.GetLastError();
+    }
+    CResourceModule m_module;
+};
+
+TEST_P(LanguageModuleTest, NamesItsLanguage) {
+    EXPECT_EQ(m_module.GetLanguageName(), GetParam());
+}
+
+TEST_P(LanguageModuleTest, HoldsEveryStringTheProgramUses) {
+    const std::set<int> ids = ProgramStringIds();
+    ASSERT_GT(ids.size(), 40u) << "the id header was not read";
+    ASSERT_TRUE(ids.count(IDS_STATUS_BUFFER_FILL) && ids.count(IDS_PARSE_UINT));
+    for (int nId : ids) {
+        if (nId >= IDS_BMP_OPEN_FAILED && nId <= IDS_BMP_COMPRESSED)
+            continue; // the executable's own, needed before any module is loaded
+        EXPECT_FALSE(m_module.LoadString(nId).empty()) << "string " << nId;
+    }
+    // The main window's title, not named in the header as a string.
+    EXPECT_FALSE(m_module.LoadString(IDR_MAINFRAME).empty());
+}
+
+TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
+    // Every string may be used as a printf format (the status panes are), so
+    // only the strings meant to take an argument may carry a conversion.
+    for (int nId : m_module.GetStringIds()) {
+        const std::string strText = m_module.LoadString(nId);
+        if (nId >= 61440 && nId <= 61951)
+            continue; // standard prompts: "%1", "%2" inserts
+        const std::string strExpected = nId == IDS_PRINT_PAGE           ? "u"
+                                        : nId == IDS_STATUS_BUFFER_FILL ? "f"
+                                                                        : "";
+        EXPECT_EQ(Conversions(strText), strExpected) << "string " << nId << ": " << strText;
+    }
+    char szPane[128];
+    std::snprintf(szPane, sizeof szPane, m_module.LoadString(IDS_STATUS_BUFFER_FILL).c_str(),
+                  1024000 / 1024.0);
+    EXPECT_NE(std::string(szPane).find("1000.00"), std::string::npos) << szPane;
+}
+
+TEST_P(LanguageModuleTest, FileErrorMessageEndsWithTheCause) {
+    const std::string strText = m_module.FormatWithNumber(IDS_FILE_OPEN_ERROR, 2);
+    EXPECT_EQ(strText.substr(strText.size() - 3), ": 2") << strText;
+}
+
+TEST_P(LanguageModuleTest, StatusIndicatorsAreTheWidestTextOfTheirPanes) {
+    const std::pair<int, std::vector<int>> panes[] = {
+        {IDS_STATUS_STOPPED, {IDS_STATUS_RUNNING}},
+        {IDS_STATUS_HORIZONTAL, {IDS_STATUS_VERTICAL}},
+        {IDS_STATUS_PURE_HEX, {IDS_STATUS_ASCII, IDS_STATUS_HEX}},
+    };
+    for (const auto& [nIndicator, others] : panes)
+        for (int nOther : others)
+            EXPECT_GE(m_module.LoadString(nIndicator).size(), m_module.LoadString(nOther).size())
+                << nIndicator << " vs " << nOther;
+}
+
+TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
+    std::vector<CMenuEntry> menu;
+    ASSERT_TRUE(m_module.LoadMenu(IDR_MAINFRAME, menu));
+    std::vector<const CMenuEntry*> commands;
+    CollectCommands(menu, commands);
+
+    const std::set<int> required = {
+        ID_PORT_SETTINGS,      ID_TIME_BASE,     ID_BUFFER_SIZE,      ID_DISPLAY_HEX,
+        ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,  ID_CAPTURE_CLEAR,    ID_ARRANGE_VERTICAL,
+        ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,
+        ID_CAPTURE_LOAD,       ID_HELP_TEXT,     ID_LOGGING,          ID_LANGUAGE};
+    const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_EDIT_CLEAR_ALL,
+                                    ID_APP_ABOUT, 57665 /* quit */};
+    const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,
+                                     ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII};
+    std::multiset<int> ids;
+    std::set<std::string> shortcuts;
+    for (const CMenuEntry* pEntry : commands) {
+        ids.insert(pEntry->m_nId);
+        EXPECT_TRUE(required.count(pEntry->m_nId) || optional.count(pEntry->m_nId))
+            << "command " << pEntry->m_nId << " does not belong in the menu";
+        EXPECT_EQ(pEntry->m_bCheckable, checkable.count(pEntry->m_nId) == 1) << pEntry->m_nId;
+        EXPECT_FALSE(pEntry->m_strTip.empty()) << pEntry->m_nId;
+        if (pEntry->m_strShortcut.empty())
+            continue;
+        const QString strKeys = QString::fromStdString(pEntry->m_strShortcut);
+        const QKeySequence keys(strKeys, QKeySequence::PortableText);
+        EXPECT_EQ(keys.count(), 1) << pEntry->m_strShortcut;
+        EXPECT_EQ(keys.toString(QKeySequence::PortableText), strKeys);
+        EXPECT_TRUE(shortcuts.insert(pEntry->m_strShortcut).second)
+            << pEntry->m_strShortcut << " used twice";
+    }
+    for (int nId : required)
+        EXPECT_EQ(ids.count(nId), 1u) << "command " << nId;
+    EXPECT_EQ(ids.count(ID_FILE_NEW) + ids.count(ID_FILE_OPEN), 0u);
+    ExpectMnemonics(menu, GetParam());
+}
+
+TEST_P(LanguageModuleTest, MenuHasTheSameCommandsInEveryLanguage) {
+    CResourceModule other;
+    ASSERT_TRUE(other.Load(BinDir() + "/Deutsch.DLL"));
+    std::vector<CMenuEntry> mine, theirs;
+    ASSERT_TRUE(m_module.LoadMenu(IDR_MAINFRAME, mine));
+    ASSERT_TRUE(other.LoadMenu(IDR_MAINFRAME, theirs));
+    std::vector<const CMenuEntry*> a, b;
+    CollectCommands(mine, a);
+    CollectCommands(theirs, b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->m_nId, b[i]->m_nId);
+        EXPECT_EQ(a[i]->m_strShortcut, b[i]->m_strShortcut);
+    }
+    EXPECT_FALSE(m_module.LoadMenu(IDR_MAINFRAME + 1, mine));
+}
+
+TEST_P(LanguageModuleTest, HoldsTheAboutFormAndTheIcon) {
+    std::string strForm;
+    ASSERT_TRUE(m_module.LoadDialogTemplate(IDD_ABOUTBOX, strForm));
+    EXPECT_NE(strForm.find("<ui"), std::string::npos);
+    EXPECT_FALSE(m_module.LoadDialogTemplate(999, strForm));
+
+    const std::vector<std::string> icons = m_module.LoadIconImages();
+    ASSERT_GE(icons.size(), 3u);
+    int nLast = 0;
+    for (const std::string& strPng : icons) {
+        const QImage image = QImage::fromData(QByteArray::fromStdString(strPng), "PNG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_GT(image.width(), nLast);
+        nLast = image.width();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, LanguageModuleTest, ::testing::Values("Deutsch", "English"));
+
+TEST(LanguageModuleTest, BothModulesHoldTheSameStringIds) {
+    CResourceModule deutsch, english;
+    ASSERT_TRUE(deutsch.Load(BinDir() + "/Deutsch.DLL"));
+    ASSERT_TRUE(english.Load(BinDir() + "/English.DLL"));
+    EXPECT_EQ(deutsch.GetStringIds(), english.GetStringIds());
+    // German text arrives as Windows-1252: the u umlaut is the one byte 0xFC.
+    EXPECT_NE(deutsch.LoadString(IDS_SAME_INTERFACE).find('\xFC'), std::string::npos);
+}
+
+} // namespace
