@@ -19,10 +19,10 @@ TEST(ComRecord, BytesAreLittleEndianAtFixedOffsets) {
     std::array<uint8_t, 32> bytes;
     bytes.fill(0xAA);
     WriteComRecord(r, bytes);
-    const std::array<uint8_t, 32> expected = {
-        0x35, 0x23, 0, 0, 0x04, 0x03, 0x02, 0x01, 2, 6, 3, 1, 2, 0, 0, 0,
-        0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+    const std::array<uint8_t, 32> expected = {0x35, 0x23, 0,    0,    0x04, 0x03, 0x02, 0x01,
+                                              2,    6,    3,    1,    2,    0,    0,    0,
+                                              0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
     EXPECT_EQ(bytes, expected);
 
     const ComRecord back = ReadComRecord(bytes);
@@ -39,7 +39,7 @@ TEST(ComRecord, BytesAreLittleEndianAtFixedOffsets) {
 
 TEST(ComRecord, ReservedBytesAreIgnoredWhenRead) {
     std::array<uint8_t, 32> bytes{};
-    bytes[0] = 0xFF;  // value -1 (signed 16-bit)
+    bytes[0] = 0xFF; // value -1 (signed 16-bit)
     bytes[1] = 0xFF;
     bytes[2] = bytes[3] = 0x5A;
     bytes[13] = bytes[14] = bytes[15] = 0x77;
@@ -58,7 +58,7 @@ TEST(ErrorToCode, RanksConditions) {
     };
     const Case cases[] = {
         {0, 0},
-        {0x0200, 0},  // a flag outside the seven gives no event
+        {0x0200, 0}, // a flag outside the seven gives no event
         {CE_BREAK, 1001},
         {CE_FRAME, 9010},
         {CE_IOE, 9011},

@@ -1,0 +1,578 @@
+#include "core/CCaptureControl.h"
+
+#include "core/CLogWriterThread.h"
+#include "core/TriggerSequence.h"
+#include "core/TriggerWindow.h"
+#include "core/ValueCodes.h"
+#include "res/ResourceIds.h"
+#include "serial/CRefreshThread.h"
+#include "serial/ComReaderThread.h"
+#include "settings/CSettings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <thread>
+
+namespace {
+
+constexpr int kDefaultBufferSize = 65535;
+
+} // namespace
+
+CCaptureControl::CCaptureControl(CCaptureHost& host, bool bHighResCounter)
+    : m_bHighResCounter(bHighResCounter),
+      m_llFrequency(bHighResCounter ? CTimeSource::kHighResFrequency
+                                    : CTimeSource::kMillisecondFrequency),
+      m_host(host), m_timeSource(bHighResCounter) {}
+
+CCaptureControl::~CCaptureControl() {
+    // A frame closed without its close handler still may not leave a worker
+    // running against it.
+    m_pReader1.reset();
+    m_pReader2.reset();
+    FinishLogWriter();
+    StopRefresher();
+}
+
+int64_t CCaptureControl::GetTimeStamp() const {
+    return m_timeSource.GetTimeStamp();
+}
+
+// ---------------------------------------------------------------- workers
+
+bool CCaptureControl::PostReceivedChars(std::vector<ReceivedChar>&& burst) {
+    std::lock_guard lock(m_intakeMutex);
+    if (m_bIntakeClosed || m_incoming.size() + burst.size() > kIntakeLimit)
+        return false;
+    if (m_incoming.empty())
+        m_incoming.swap(burst);
+    else
+        m_incoming.insert(m_incoming.end(), burst.begin(), burst.end());
+    if (!m_bDrainPosted) {
+        if (!m_host.PostToUi([this] { DrainIntake(); })) {
+            m_incoming.clear();
+            return false;
+        }
+        m_bDrainPosted = true;
+    }
+    return true;
+}
+
+void CCaptureControl::DrainIntake() {
+    {
+        std::lock_guard lock(m_intakeMutex);
+        m_bDrainPosted = false;
+        if (m_intake.empty())
+            m_intake.swap(m_incoming);
+        else
+            m_intake.insert(m_intake.end(), m_incoming.begin(), m_incoming.end());
+        m_incoming.clear();
+    }
+    // A message box opened by an item runs a nested loop that may land here
+    // again: it goes on with the same queue, so the order holds.
+    while (m_nIntakePos < m_intake.size()) {
+        const ReceivedChar item = m_intake[m_nIntakePos++];
+        OnReceivedChar(item);
+    }
+    m_intake.clear();
+    m_nIntakePos = 0;
+}
+
+void CCaptureControl::SendShowRecords(int first, int last) {
+    uint64_t nTicket;
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_bSendClosed)
+            return;
+        nTicket = ++m_nSendPosted;
+    }
+    const bool bPosted = m_host.PostToUi([this, first, last, nTicket] {
+        OnShowRecords(first, last);
+        {
+            std::lock_guard lock(m_sendMutex);
+            m_nSendShown = std::max(m_nSendShown, nTicket);
+        }
+        m_sendDone.notify_all();
+    });
+    if (!bPosted)
+        return;
+    std::unique_lock lock(m_sendMutex);
+    m_sendDone.wait(lock, [&] { return m_nSendShown >= nTicket || m_bSendClosed; });
+}
+
+// ---------------------------------------------------------------- set-up
+
+void CCaptureControl::OnCreateCapture(std::unique_ptr<CSettings> pSettings) {
+    m_bForceRefresh = false;
+    m_bBusy = false;
+    m_nCount = 0;
+    m_nShown = 0;
+    m_nStartFill = m_nStopFill = 0;
+    m_bCapturing = m_bTriggerStopped = false;
+    m_pSettings = std::move(pSettings);
+    AllocateBuffers();
+    LoadTriggerSequences();
+    {
+        // The refresh thread must not feed anything before the first
+        // hand-over: it starts idle, and only a range wakes it.
+        std::lock_guard lock(m_mutex);
+        m_pRefresher = std::make_unique<CRefreshThread>(this);
+        m_pRefresher->Start(THREAD_PRIORITY_BELOW_NORMAL);
+    }
+    m_nTimerId = 1;
+    m_host.StartTimer(kRefreshTimerMs);
+}
+
+void CCaptureControl::AllocateBuffers() {
+    m_pBuffer1.reset();
+    m_pBuffer2.reset();
+    // The size comes from the settings file; a value no buffer can have
+    // falls back to the default rather than failing the capture.
+    int nSize = m_pSettings->m_nMaxBuffer;
+    if (nSize < 1)
+        nSize = kDefaultBufferSize;
+    m_pBuffer1.reset(new (std::nothrow) ComRecord[static_cast<size_t>(nSize)]);
+    m_pBuffer2.reset(new (std::nothrow) ComRecord[static_cast<size_t>(nSize)]);
+    if (!m_pBuffer1 || !m_pBuffer2) {
+        nSize = kDefaultBufferSize;
+        m_pBuffer1.reset(new ComRecord[nSize]);
+        m_pBuffer2.reset(new ComRecord[nSize]);
+    }
+    m_nBufferSize = nSize;
+    m_pCurrent = m_pBuffer1.get();
+    m_pDisplay = m_pCurrent;
+    m_pLogBuffer = nullptr;
+    ++m_nGeneration;
+}
+
+// ---------------------------------------------------------------- ports
+
+void CCaptureControl::OpenPorts() {
+    // Records still waiting for the view are shown before the counters
+    // restart, so a quick stop and start skips none of them.
+    ShowPending();
+    m_pCurrent = m_pBuffer1.get();
+    m_nCount = 0;
+    m_nShown = 0;
+    ++m_nGeneration;
+
+    if (m_pReader1) {
+        m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
+        return;
+    }
+    m_pReader1 = std::make_unique<ComReaderThread>(this);
+    m_pReader1->Start(THREAD_PRIORITY_HIGHEST);
+    if (m_pReader2) {
+        m_host.ShowMessage(IDS_SECOND_PORT_OPEN_FAILED);
+        m_pReader1.reset();
+        return;
+    }
+    m_pReader2 = std::make_unique<ComReaderThread>(this);
+    m_pReader2->Start(THREAD_PRIORITY_HIGHEST);
+
+    const CSettings& s = *m_pSettings;
+    char params[64];
+    std::snprintf(params, sizeof params, "%ld,%c,%d,%d", static_cast<long>(s.m_nBaudRate),
+                  s.m_cParity, s.m_nDataBits, s.m_nStopBits);
+    if (!m_pReader1->OpenPort(s.m_nFirstPort, params, s.m_nDtr != 0, s.m_nRts != 0))
+        m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
+    if (!m_pReader2->OpenPort(s.m_nSecondPort, params, s.m_nDtr != 0, s.m_nRts != 0))
+        m_host.ShowMessage(IDS_SECOND_PORT_OPEN_FAILED);
+
+    const int64_t t = GetTimeStamp();
+    m_llLast2 = m_llLast1 = m_llStart2 = m_llStart1 = m_llCaptureStart = t;
+}
+
+void CCaptureControl::ClosePorts() {
+    if (m_pReader1) {
+        m_pReader1->ClosePort();
+        m_pReader1.reset();
+    }
+    if (m_pReader2) {
+        m_pReader2->ClosePort();
+        m_pReader2.reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void CCaptureControl::UpdateCaptureState() {
+    if (IsCaptureStopped()) {
+        ClosePorts();
+        m_pSettings->m_nStopMode = 1;
+    } else {
+        OpenPorts();
+        m_pSettings->m_nStopMode = 0;
+    }
+}
+
+bool CCaptureControl::IsCaptureStopped() {
+    return m_host.IsCommandChecked(ID_CAPTURE_STOP);
+}
+
+bool CCaptureControl::IsHorizontalLayout() {
+    return m_host.IsCommandChecked(ID_ARRANGE_HORIZONTAL);
+}
+
+// ---------------------------------------------------------------- intake
+
+void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {
+    if (m_nCount >= m_nBufferSize)
+        OnBufferFull();
+    m_record.port = item.port;
+    m_record.value = static_cast<int16_t>(item.value);
+    m_record.sinceStart = item.timestamp;
+    ProcessRecord(m_record);
+    if (item.value > 255 && item.value != VALUE_BREAK)
+        ReportLineError(item.value);
+}
+
+int CCaptureControl::CurrentDisplayMode() const {
+    const std::string& strDisplay = m_pSettings->m_strDisplay;
+    if (strDisplay == "Hexadezimal")
+        return 0;
+    if (strDisplay == "Reine Hexanzeige")
+        return 1;
+    if (strDisplay == "ASCII-Anzeige")
+        return 2;
+    // Not one of the three words: the records render as plain hex, the
+    // mode the program starts with.
+    return 0;
+}
+
+void CCaptureControl::StoreRecord(ComRecord& record) {
+    // Only a start window longer than the buffer reaches this with a full
+    // buffer; it is then handled like any full buffer.
+    if (m_nCount >= m_nBufferSize)
+        OnBufferFull();
+    m_bBusy = true;
+    const int64_t llRaw = record.sinceStart;
+    if (record.port == static_cast<uint8_t>(m_pSettings->m_nFirstPort)) {
+        record.sinceStart = llRaw - m_llStart1;
+        record.delta = llRaw - m_llLast1;
+        m_llLast1 = llRaw;
+    } else {
+        record.sinceStart = llRaw - m_llStart2;
+        record.delta = llRaw - m_llLast2;
+        m_llLast2 = llRaw;
+    }
+    record.firstPort = static_cast<uint8_t>(m_pSettings->m_nFirstPort);
+    record.secondPort = static_cast<uint8_t>(m_pSettings->m_nSecondPort);
+    record.displayMode = static_cast<uint8_t>(CurrentDisplayMode());
+    record.timeBase = static_cast<uint8_t>(m_pSettings->m_nTimeBase);
+    record.index = m_nCount;
+    m_pCurrent[m_nCount] = record;
+    ++m_nCount;
+    m_bBusy = false;
+}
+
+void CCaptureControl::ShowPending() {
+    if (m_nShown >= m_nCount)
+        return;
+    m_pDisplay = m_pCurrent;
+    m_nDisplayGeneration = m_nGeneration;
+    OnShowRecords(m_nShown, m_nCount - 1);
+}
+
+void CCaptureControl::OnBufferFull() {
+    m_bForceRefresh = true;
+    // Only what the view does not show yet; a buffer shown to the end adds
+    // nothing.
+    ShowPending();
+    if (m_pSettings->m_bLoggingEnable == 1 && m_pSettings->m_bLogOnOverflow == 1)
+        StartLogWriter(m_nCount);
+    SwapBuffers();
+}
+
+void CCaptureControl::SwapBuffers() {
+    m_pCurrent = (m_pCurrent == m_pBuffer1.get()) ? m_pBuffer2.get() : m_pBuffer1.get();
+    m_nCount = 0;
+    m_nShown = 0;
+    ++m_nGeneration;
+}
+
+void CCaptureControl::ReportLineError(int nValue) {
+    // One open box per kind: a noisy line would otherwise stack a nested
+    // message loop per event until the stack runs out. The events are
+    // stored and shown all the same.
+    bool* pOpen;
+    int nStringId;
+    if (nValue == VALUE_OVERRUN) {
+        pOpen = &m_bOverrunBoxOpen;
+        nStringId = IDS_OVERRUN;
+    } else if (nValue == VALUE_RX_OVERFLOW) {
+        pOpen = &m_bOverflowBoxOpen;
+        nStringId = IDS_RX_OVERFLOW;
+    } else {
+        return;
+    }
+    if (*pOpen)
+        return;
+    *pOpen = true;
+    m_host.ShowMessage(nStringId);
+    *pOpen = false;
+}
+
+// ---------------------------------------------------------------- trigger
+
+void CCaptureControl::LoadTriggerSequences() {
+    if (m_pSettings->m_bTriggerEnabled != 1)
+        return;
+    m_pStartBytes = ParseSequence(m_pSettings->m_strStartSeq, m_nStartLen);
+    m_pStopBytes = ParseSequence(m_pSettings->m_strStopSeq, m_nStopLen);
+    if (m_nStartLen > 0) {
+        m_pStartWindow = std::make_unique<ComRecord[]>(static_cast<size_t>(m_nStartLen));
+        m_nStartFill = 0;
+    }
+    if (m_nStopLen > 0) {
+        m_pStopWindow = std::make_unique<ComRecord[]>(static_cast<size_t>(m_nStopLen));
+        m_nStopFill = 0;
+    }
+}
+
+void CCaptureControl::ProcessRecord(ComRecord& record) {
+    const CSettings& s = *m_pSettings;
+    if (s.m_bTriggerEnabled != 1) {
+        StoreRecord(record);
+        return;
+    }
+    if (record.port != s.m_nTriggerPort) {
+        if (m_bCapturing)
+            StoreRecord(record);
+        return;
+    }
+    if (record.value > 255) {
+        StoreRecord(record);
+        return;
+    }
+    if (!m_bCapturing) {
+        m_nStopFill = 0;
+        if (m_nStartLen > 0) {
+            if (!TriggerWindowStep(m_pStartWindow.get(), m_nStartLen, m_nStartFill, m_nStartHead,
+                                   record, m_pStartBytes.get()))
+                return;
+        } else if (m_bTriggerStopped) {
+            return;
+        }
+        m_bCapturing = true;
+        SwapBuffers();
+        OnClearView(false);
+        // The start sequence becomes the first records of the new capture,
+        // oldest first.
+        const int nFill = m_nStartLen > 0 ? m_nStartFill : 0;
+        for (int k = 0; k < nFill; ++k) {
+            ComRecord startRecord = m_pStartWindow[(m_nStartHead + k) % m_nStartLen];
+            StoreRecord(startRecord);
+        }
+        return;
+    }
+    StoreRecord(record);
+    m_nStartFill = 0;
+    if (m_nStopLen > 0) {
+        const ComRecord stored = record;
+        const bool bMatch = TriggerWindowStep(m_pStopWindow.get(), m_nStopLen, m_nStopFill,
+                                              m_nStopHead, stored, m_pStopBytes.get());
+        m_bCapturing = !bMatch;
+        m_bTriggerStopped = bMatch;
+        if (bMatch) {
+            m_bForceRefresh = true;
+            if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
+                StartLogWriter(m_nCount);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- refresh
+
+void CCaptureControl::OnTimer() {
+    if (m_bInTimer)
+        return;
+    m_bInTimer = true;
+    CheckRefresh();
+    m_bInTimer = false;
+    // Its box runs a nested loop, in which the ticks must go on refreshing.
+    ReportNotLogged();
+}
+
+void CCaptureControl::CheckRefresh() {
+    if (m_nCount <= 0 || m_nShown >= m_nCount)
+        return;
+    m_bBusy = true;
+    const CSettings& s = *m_pSettings;
+    if (s.m_nDataDisplay == 1) {
+        RefreshViews(m_nShown, m_nShown);
+        m_bBusy = false;
+        return;
+    }
+    bool bQuiet = false;
+    if (s.m_nRefreshMs > 0) {
+        const int64_t llElapsed = GetTimeStamp() - m_llCaptureStart;
+        const int64_t llLast = m_pCurrent[m_nCount - 1].sinceStart;
+        const double dFrequency = static_cast<double>(m_llFrequency);
+        const auto msLast = static_cast<int64_t>(static_cast<double>(llLast) / dFrequency * 1000.0);
+        const auto msNow =
+            static_cast<int64_t>(static_cast<double>(llElapsed) / dFrequency * 1000.0);
+        bQuiet = msLast + s.m_nRefreshMs < msNow;
+    }
+    if (m_bForceRefresh || bQuiet ||
+        (s.m_nRefreshChars > 0 && m_nCount - m_nShown > s.m_nRefreshChars)) {
+        RefreshViews(m_nShown, m_nCount - 1);
+        m_bForceRefresh = false;
+    }
+    m_bBusy = false;
+}
+
+void CCaptureControl::RefreshViews(int nFirst, int nLast) {
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    m_host.UpdateStatusBar();
+    m_pDisplay = m_pCurrent;
+    m_nDisplayGeneration = m_nGeneration;
+    m_pRefresher->SetRange(nFirst, nLast);
+    m_pRefresher->Resume();
+}
+
+void CCaptureControl::OnShowRecords(int nFirst, int nLast) {
+    (void)nFirst;
+    // A range from before the last swap or restart belongs to a buffer
+    // whose pending records were shown when it was left.
+    if (m_nDisplayGeneration != m_nGeneration || m_pDisplay != m_pCurrent)
+        return;
+    // The view continues where it stopped, whatever the range says, and
+    // never past what the buffer holds.
+    const int nEnd = std::min(nLast, m_nCount - 1);
+    if (nEnd < m_nShown)
+        return;
+    const int nFrom = m_nShown;
+    m_host.AppendRecords(m_pDisplay + nFrom, nEnd - nFrom + 1);
+    m_nShown = nEnd + 1;
+}
+
+void CCaptureControl::OnUpdateView() {
+    m_host.ScrollToEnd();
+}
+
+void CCaptureControl::OnClearView(bool bKeep) {
+    m_host.ClearView(bKeep);
+}
+
+void CCaptureControl::RefillView() {
+    m_nShown = 0;
+    if (m_nCount > 0)
+        m_host.AppendRecords(m_pCurrent, m_nCount);
+    m_nShown = m_nCount;
+    m_host.ScrollToEnd();
+}
+
+// ---------------------------------------------------------------- logging
+
+void CCaptureControl::StartLogWriter(int nCount) {
+    if (nCount <= 0)
+        return;
+    m_pLogBuffer = m_pCurrent;
+    if (!m_pLogWriter) {
+        m_pLogWriter = std::make_unique<CLogWriterThread>(m_llFrequency);
+        m_pLogWriter->Start(THREAD_PRIORITY_LOWEST);
+    }
+    // The writer gets its own copy, so the buffer may be reused at once,
+    // and requests are written one after the other in the order given.
+    if (m_pLogWriter->Enqueue(m_pSettings->m_strLogFile, m_pCurrent, nCount, m_nLogBacklogLimit)) {
+        if (m_nNotLogged > 0)
+            m_bNotLoggedDue = true;
+    } else {
+        m_nNotLogged += nCount;
+    }
+}
+
+void CCaptureControl::ReportNotLogged() {
+    if (m_nNotLogged <= 0 || m_bNotLoggedBoxOpen)
+        return;
+    // One message when the writer has caught up, naming all records turned
+    // away since the last message.
+    if (!m_bNotLoggedDue && m_pLogWriter && m_pLogWriter->PendingRecords() > 0)
+        return;
+    const int64_t nNotLogged = m_nNotLogged;
+    m_nNotLogged = 0;
+    m_bNotLoggedDue = false;
+    std::string strFormat = m_host.LoadString(IDS_LOG_RECORDS_DROPPED);
+    std::string strText;
+    // The text comes from the language module: only its first %d (or %ld)
+    // takes the number, any other '%' is shown as it is.
+    bool bDone = false;
+    for (size_t i = 0; i < strFormat.size(); ++i) {
+        if (strFormat[i] == '%' && i + 1 < strFormat.size()) {
+            if (strFormat[i + 1] == '%') {
+                strText.push_back('%');
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            if (!bDone && j < strFormat.size() && strFormat[j] == 'l')
+                ++j;
+            if (!bDone && j < strFormat.size() && (strFormat[j] == 'd' || strFormat[j] == 'u')) {
+                strText += std::to_string(nNotLogged);
+                i = j;
+                bDone = true;
+                continue;
+            }
+        }
+        strText.push_back(strFormat[i]);
+    }
+    if (!bDone)
+        strText += " " + std::to_string(nNotLogged);
+    m_bNotLoggedBoxOpen = true;
+    m_host.ShowMessageText(strText);
+    m_bNotLoggedBoxOpen = false;
+}
+
+void CCaptureControl::FinishLogWriter() {
+    if (!m_pLogWriter)
+        return;
+    m_pLogWriter->WaitUntilWritten();
+    m_pLogWriter.reset();
+}
+
+// ---------------------------------------------------------------- closing
+
+void CCaptureControl::StopRefresher() {
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_bSendClosed = true;
+    }
+    m_sendDone.notify_all();
+    m_pRefresher.reset();
+}
+
+void CCaptureControl::OnClose() {
+    ClosePorts();
+    {
+        std::lock_guard lock(m_intakeMutex);
+        m_bIntakeClosed = true;
+    }
+    if (m_nTimerId != 0) {
+        m_host.StopTimer();
+        m_nTimerId = 0;
+    }
+    FinishLogWriter();
+    StopRefresher();
+}
+
+void CCaptureControl::OnClearCapture() {
+    ClearCapture(true);
+}
+
+void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
+    ClosePorts();
+    OnClearView(false);
+    m_nCount = 0;
+    m_nShown = 0;
+    m_nStartFill = m_nStopFill = 0;
+    m_bCapturing = m_bTriggerStopped = false;
+    FinishLogWriter();
+    AllocateBuffers();
+    if (bUpdateStatusBar)
+        m_host.UpdateStatusBar();
+    UpdateCaptureState();
+}

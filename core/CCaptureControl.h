@@ -1,0 +1,184 @@
+#pragma once
+#include "core/CCaptureHost.h"
+#include "core/ComRecord.h"
+#include "core/ReceivedChar.h"
+#include "platform/TimeSource.h"
+#include "serial/CWorkerOwner.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CSettings;
+class ComReaderThread;
+class CRefreshThread;
+class CLogWriterThread;
+
+// The capture: two buffers that intake fills in turn, the counters of the
+// current buffer and of what the view shows, the per-port clocks, the
+// trigger, the port readers, the refresh thread and the log writer. All of
+// it lives on the user-interface thread; workers reach it only through the
+// CWorkerOwner calls, which post into that thread.
+class CCaptureControl : public CWorkerOwner {
+  public:
+    // String shown when the log writer fell too far behind: one number, the
+    // records that were not logged.
+    static constexpr int IDS_LOG_RECORDS_DROPPED = 174;
+    static constexpr int kRefreshTimerMs = 50;
+    static constexpr int kShowChunk = 2049;
+    // Records the log writer may have waiting before further requests are
+    // turned away (64 MiB of copies, about a second of writing).
+    static constexpr int kLogBacklogLimit = 2 * 1024 * 1024;
+    // Items from the readers waiting for the user-interface thread before
+    // further ones are lost, like a full window message queue.
+    static constexpr size_t kIntakeLimit = 4 * 1024 * 1024;
+
+    CCaptureControl(CCaptureHost& host, bool bHighResCounter = true);
+    ~CCaptureControl() override;
+    CCaptureControl(const CCaptureControl&) = delete;
+    CCaptureControl& operator=(const CCaptureControl&) = delete;
+
+    // Worker side, any thread.
+    int64_t GetTimeStamp() const override;
+    bool PostReceivedChars(std::vector<ReceivedChar>&& burst) override;
+    void SendShowRecords(int first, int last) override;
+    std::timed_mutex& GetDisplayLock() override { return m_mutex; }
+
+    // Capture set-up once the window exists: takes the loaded settings,
+    // allocates the buffers, reads the trigger, parks the refresh thread and
+    // starts the timer. The ports stay closed.
+    void OnCreateCapture(std::unique_ptr<CSettings> pSettings);
+
+    void OpenPorts();
+    void ClosePorts();
+    void UpdateCaptureState();
+    bool IsCaptureStopped();
+    bool IsHorizontalLayout();
+    void LoadTriggerSequences();
+
+    void OnReceivedChar(const ReceivedChar& item);
+    void ProcessRecord(ComRecord& record);
+    void StoreRecord(ComRecord& record);
+    void OnBufferFull();
+    void SwapBuffers();
+    void ReportLineError(int nValue);
+
+    void OnTimer();
+    void CheckRefresh();
+    void RefreshViews(int nFirst, int nLast);
+    void OnShowRecords(int nFirst, int nLast);
+    void OnUpdateView();
+    void OnClearView(bool bKeep);
+    void StartLogWriter(int nCount);
+    void OnClose();
+
+    // The capture reset of the clear command and of a new buffer size: the
+    // ports close, the view empties, a log writer finishes what it was
+    // given, both buffers are made anew with the current size, counters and
+    // trigger state start from zero, and the ports reopen unless capture is
+    // stopped.
+    void OnClearCapture();
+    void ClearCapture(bool bUpdateStatusBar);
+    // Shows the whole current buffer again in a new or freshly cleared view.
+    void RefillView();
+
+    // Settings and time source.
+    std::unique_ptr<CSettings> m_pSettings;
+    const bool m_bHighResCounter;
+    const int64_t m_llFrequency;
+
+    // Buffers and counters.
+    std::unique_ptr<ComRecord[]> m_pBuffer1;
+    std::unique_ptr<ComRecord[]> m_pBuffer2;
+    int m_nBufferSize = 0; // records each buffer was allocated with
+    ComRecord* m_pCurrent = nullptr;
+    ComRecord* m_pDisplay = nullptr;
+    ComRecord* m_pLogBuffer = nullptr;
+    int m_nCount = 0;
+    int m_nShown = 0;
+    bool m_bForceRefresh = false;
+    bool m_bBusy = false;
+    std::timed_mutex m_mutex;
+
+    // Workers.
+    std::unique_ptr<ComReaderThread> m_pReader1;
+    std::unique_ptr<ComReaderThread> m_pReader2;
+    std::unique_ptr<CRefreshThread> m_pRefresher;
+    std::unique_ptr<CLogWriterThread> m_pLogWriter;
+    int m_nTimerId = 0;
+
+    // Clocks.
+    int64_t m_llCaptureStart = 0;
+    int64_t m_llStart1 = 0;
+    int64_t m_llStart2 = 0;
+    int64_t m_llLast1 = 0;
+    int64_t m_llLast2 = 0;
+    ComRecord m_record;
+
+    // Trigger.
+    std::unique_ptr<uint8_t[]> m_pStartBytes;
+    int m_nStartLen = 0;
+    std::unique_ptr<uint8_t[]> m_pStopBytes;
+    int m_nStopLen = 0;
+    std::unique_ptr<ComRecord[]> m_pStartWindow;
+    int m_nStartFill = 0;
+    std::unique_ptr<ComRecord[]> m_pStopWindow;
+    int m_nStopFill = 0;
+    bool m_bCapturing = false;
+    bool m_bTriggerStopped = false;
+
+    // Records that could not be handed to the log writer since the user was
+    // last told, and the most the writer may have waiting.
+    int64_t m_nNotLogged = 0;
+    int m_nLogBacklogLimit = kLogBacklogLimit;
+
+  private:
+    void AllocateBuffers();
+    void ShowPending();
+    void DrainIntake();
+    void ReportNotLogged();
+    void FinishLogWriter();
+    void StopRefresher();
+    int CurrentDisplayMode() const;
+
+    CCaptureHost& m_host;
+    CTimeSource m_timeSource;
+
+    // Ring positions of the trigger windows (oldest record).
+    int m_nStartHead = 0;
+    int m_nStopHead = 0;
+
+    // Every swap or restart of the current buffer begins a new generation;
+    // a range handed to the refresh thread is shown only while its
+    // generation is current, so a feed that outlives its buffer is dropped
+    // instead of showing records twice or moving the new buffer's cursor.
+    uint64_t m_nGeneration = 0;
+    uint64_t m_nDisplayGeneration = 0;
+
+    bool m_bInTimer = false;
+    bool m_bOverrunBoxOpen = false;
+    bool m_bOverflowBoxOpen = false;
+    bool m_bNotLoggedBoxOpen = false;
+    bool m_bNotLoggedDue = false;
+
+    // Reader items on their way to the user-interface thread. The readers
+    // append under the lock; one posted task moves them into m_intake, which
+    // is taken in strictly in order, also from a nested message loop.
+    std::mutex m_intakeMutex;
+    std::vector<ReceivedChar> m_incoming;
+    bool m_bDrainPosted = false;
+    bool m_bIntakeClosed = false;
+    std::vector<ReceivedChar> m_intake;
+    size_t m_nIntakePos = 0;
+
+    // The refresh thread's send: it waits here until its range was shown,
+    // or until the controller closes.
+    std::mutex m_sendMutex;
+    std::condition_variable m_sendDone;
+    uint64_t m_nSendPosted = 0;
+    uint64_t m_nSendShown = 0;
+    bool m_bSendClosed = false;
+};

@@ -1,0 +1,74 @@
+#include "core/CLogWriterThread.h"
+
+#include "core/LogFile.h"
+
+CLogWriterThread::CLogWriterThread(int64_t llFrequency) : m_llFrequency(llFrequency) {}
+
+CLogWriterThread::~CLogWriterThread() {
+    StopAndWait();
+}
+
+bool CLogWriterThread::Enqueue(const std::string& strFileName, const ComRecord* pRecords,
+                               int nRecords, int nBacklogLimit) {
+    if (nRecords <= 0)
+        return true;
+    {
+        std::lock_guard lock(m_mutexQueue);
+        if (m_nPending > 0 && static_cast<int64_t>(m_nPending) + nRecords > nBacklogLimit)
+            return false;
+    }
+    // The copy is made outside the lock, so the writer is never held up by it.
+    CRequest request{strFileName, std::vector<ComRecord>(pRecords, pRecords + nRecords)};
+    {
+        std::lock_guard lock(m_mutexQueue);
+        m_queue.push_back(std::move(request));
+        m_nPending += nRecords;
+    }
+    m_cvQueue.notify_all();
+    return true;
+}
+
+int CLogWriterThread::PendingRecords() const {
+    std::lock_guard lock(m_mutexQueue);
+    return m_nPending;
+}
+
+void CLogWriterThread::WaitUntilWritten() {
+    std::unique_lock lock(m_mutexQueue);
+    m_cvQueue.wait(lock, [this] { return m_queue.empty() || m_bStop || IsDone(); });
+}
+
+void CLogWriterThread::WakeForStop() {
+    { std::lock_guard lock(m_mutexQueue); }
+    m_cvQueue.notify_all();
+}
+
+void CLogWriterThread::Run() {
+    for (;;) {
+        const CRequest* pRequest;
+        {
+            std::unique_lock lock(m_mutexQueue);
+            m_cvQueue.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            if (m_bStop)
+                break;
+            // Only this thread removes requests, so the front one stays put
+            // while it is written outside the lock.
+            pRequest = &m_queue.front();
+        }
+        try {
+            AppendLogRecords(pRequest->strFileName, pRequest->records.data(),
+                             static_cast<int>(pRequest->records.size()), m_llFrequency, m_bStop);
+        } catch (...) {
+            // Out of memory for the lines: this request is lost, the next
+            // one may fare better.
+        }
+        {
+            std::lock_guard lock(m_mutexQueue);
+            m_nPending -= static_cast<int>(m_queue.front().records.size());
+            m_queue.pop_front();
+        }
+        m_cvQueue.notify_all();
+    }
+    // Whoever waits for the queue must not wait for a writer that is gone.
+    m_cvQueue.notify_all();
+}

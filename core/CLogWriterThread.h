@@ -1,0 +1,51 @@
+#pragma once
+#include "core/ComRecord.h"
+#include "serial/CWorkerThread.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Appends captured records to the log file at the lowest priority while the
+// capture goes on. Every request brings its own copy of the records, so the
+// capture buffers can be reused at once; requests are written one after the
+// other in the order they were made, each to the file named when it was
+// made. The file is open only while a request is being written.
+class CLogWriterThread : public CWorkerThread {
+  public:
+    explicit CLogWriterThread(int64_t llFrequency);
+    // The stop request: the request in progress ends before its next
+    // record, the lines gathered so far are written, the file is closed;
+    // requests not yet begun are dropped.
+    ~CLogWriterThread() override;
+
+    // Queues a copy of nRecords records for the file strFileName. Refused
+    // (false, nothing queued) when records are still waiting and these
+    // would bring them above nBacklogLimit; a request that finds the writer
+    // idle is always taken.
+    bool Enqueue(const std::string& strFileName, const ComRecord* pRecords, int nRecords,
+                 int nBacklogLimit);
+    // Records queued or being written.
+    int PendingRecords() const;
+    // Blocks until every queued request has been written.
+    void WaitUntilWritten();
+
+  protected:
+    void Run() override;
+    void WakeForStop() override;
+
+  private:
+    struct CRequest {
+        std::string strFileName;
+        std::vector<ComRecord> records;
+    };
+
+    const int64_t m_llFrequency;
+    mutable std::mutex m_mutexQueue;
+    std::condition_variable m_cvQueue;
+    std::deque<CRequest> m_queue; // the front one is being written
+    int m_nPending = 0;
+};

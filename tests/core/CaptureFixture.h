@@ -1,0 +1,96 @@
+#pragma once
+#include "FakeCaptureHost.h"
+#include "core/CCaptureControl.h"
+#include "core/ReceivedChar.h"
+#include "res/ResourceIds.h"
+#include "settings/CSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+// A controller on a fake host with default settings, ports that do not
+// exist (COM201 and COM202, so nothing real is ever opened), and a scratch
+// directory for log files.
+class CaptureFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vomar-capture-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        if (m_pCapture) {
+            m_pCapture->OnClose();
+            m_host.Pump();
+            m_pCapture.reset();
+        }
+        std::filesystem::remove_all(m_dir);
+    }
+
+    void Create(const std::function<void(CSettings&)>& adjust = {}) {
+        auto pSettings = std::make_unique<CSettings>((m_dir / "NO-SUCH.INI").string());
+        pSettings->Load();
+        pSettings->m_nFirstPort = 201;
+        pSettings->m_nSecondPort = 202;
+        pSettings->m_strLogFile = (m_dir / "log.txt").string();
+        if (adjust)
+            adjust(*pSettings);
+        m_pCapture = std::make_unique<CTestCapture>(m_host, false);
+        m_pCapture->OnCreateCapture(std::move(pSettings));
+    }
+
+    CSettings& Settings() { return *m_pCapture->m_pSettings; }
+
+    void Feed(int nPort, int nValue, int64_t llTime = 0) {
+        ReceivedChar item;
+        item.port = static_cast<uint8_t>(nPort);
+        item.value = nValue;
+        item.timestamp = llTime;
+        m_pCapture->OnReceivedChar(item);
+    }
+    void FeedText(int nPort, const std::string& strText) {
+        for (unsigned char c : strText)
+            Feed(nPort, c);
+    }
+
+    // One timer tick. When it handed a range to the refresh thread (the
+    // status bar is updated exactly then), waits until the range is shown
+    // and the refresh thread has let go of the display lock. Returns whether
+    // a range was handed over.
+    bool Tick() {
+        const int nHandOvers = m_host.m_nStatusUpdates;
+        const int nShownBefore = m_pCapture->m_nShown;
+        const int nTarget =
+            Settings().m_nDataDisplay == 1 ? nShownBefore + 1 : m_pCapture->m_nCount;
+        m_pCapture->OnTimer();
+        if (m_host.m_nStatusUpdates == nHandOvers)
+            return false;
+        EXPECT_TRUE(m_host.PumpUntil([&] {
+            if (m_pCapture->m_nShown < nTarget)
+                return false;
+            std::unique_lock lock(m_pCapture->GetDisplayLock(), std::try_to_lock);
+            return lock.owns_lock();
+        }));
+        return true;
+    }
+
+    std::string ReadLog() {
+        std::ifstream in(m_dir / "log.txt", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::filesystem::path m_dir;
+    CFakeCaptureHost m_host;
+    std::unique_ptr<CTestCapture> m_pCapture;
+};

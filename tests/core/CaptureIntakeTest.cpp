@@ -1,0 +1,316 @@
+#include "CaptureFixture.h"
+#include "core/ValueCodes.h"
+
+#include <thread>
+
+namespace {
+
+int CountLines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+} // namespace
+
+TEST_F(CaptureFixture, RecordIsCompletedFromSettingsAndPerPortClocks) {
+    Create([](CSettings& s) {
+        s.m_strDisplay = "ASCII-Anzeige";
+        s.m_nTimeBase = 3;
+    });
+    m_pCapture->m_llStart1 = m_pCapture->m_llLast1 = 100;
+    m_pCapture->m_llStart2 = m_pCapture->m_llLast2 = 100;
+    Feed(201, 'a', 150);
+    Feed(201, 'b', 150); // same burst: delta 0
+    Feed(202, 'c', 170);
+    Feed(201, 'd', 400);
+    Feed(7, 'e', 500); // neither port: the second interface's clock
+    ASSERT_EQ(m_pCapture->m_nCount, 5);
+    const ComRecord* r = m_pCapture->m_pCurrent;
+    const struct {
+        int value, port;
+        int64_t delta, since;
+    } expected[] = {{'a', 201, 50, 50},
+                    {'b', 201, 0, 50},
+                    {'c', 202, 70, 70},
+                    {'d', 201, 250, 300},
+                    {'e', 7, 330, 400}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r[i].value, expected[i].value);
+        EXPECT_EQ(r[i].port, expected[i].port);
+        EXPECT_EQ(r[i].index, i);
+        EXPECT_EQ(r[i].delta, expected[i].delta) << i;
+        EXPECT_EQ(r[i].sinceStart, expected[i].since) << i;
+        EXPECT_EQ(r[i].displayMode, 2);
+        EXPECT_EQ(r[i].timeBase, 3);
+        EXPECT_EQ(r[i].firstPort, 201);
+        EXPECT_EQ(r[i].secondPort, 202);
+    }
+    // A display change applies to records taken in afterwards only.
+    Settings().m_strDisplay = "Reine Hexanzeige";
+    Feed(201, 'f', 500);
+    EXPECT_EQ(r[5].displayMode, 1);
+    EXPECT_EQ(r[4].displayMode, 2);
+}
+
+TEST_F(CaptureFixture, FullBufferIsShownLoggedAndSwappedAtTheNextCharacter) {
+    Create([](CSettings& s) {
+        s.m_nMaxBuffer = 8192;
+        s.m_bLoggingEnable = 1;
+        s.m_bLogOnOverflow = 1;
+        s.m_nDataDisplay = 0;
+        s.m_nRefreshMs = 0;
+        s.m_nRefreshChars = 0;
+    });
+    for (int i = 0; i < 8192; ++i)
+        Feed(201, 'A' + i % 26, i);
+    EXPECT_EQ(m_pCapture->m_nCount, 8192);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_TRUE(m_host.m_view.empty());
+    EXPECT_EQ(m_pCapture->m_pLogWriter, nullptr);
+
+    Feed(202, 'Z', 9000);
+    // The rest of the full buffer went to the view at once.
+    ASSERT_EQ(m_host.m_view.size(), 8192u);
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ(m_host.m_view[static_cast<size_t>(i)].index, i);
+    EXPECT_TRUE(m_pCapture->m_bForceRefresh);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer2.get());
+    EXPECT_EQ(m_pCapture->m_pLogBuffer, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->m_nShown, 0);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'Z');
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].index, 0);
+
+    // The forced refresh shows the new record on the next tick.
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 8193u);
+    EXPECT_FALSE(m_pCapture->m_bForceRefresh);
+
+    m_pCapture->OnClose();
+    const std::string strLog = ReadLog();
+    EXPECT_EQ(CountLines(strLog), 8192);
+    EXPECT_EQ(strLog.substr(0, 26), "41 ;00000;201;Hexadezimal;");
+}
+
+TEST_F(CaptureFixture, DefaultSizeSwapsAtThe65536thCharacterWithoutShowingTwice) {
+    Create([](CSettings& s) { s.m_nRefreshChars = 100; });
+    ASSERT_EQ(Settings().m_nMaxBuffer, 65535);
+    for (int i = 0; i < 65535; ++i)
+        Feed(201, 'x', i);
+    // Everything is shown before the buffer fills up...
+    Settings().m_nDataDisplay = 0;
+    Settings().m_nRefreshMs = 0;
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 65535u);
+    EXPECT_EQ(m_pCapture->m_nShown, 65535);
+    // ...so the swap adds nothing to the view.
+    Feed(201, 'y', 70000);
+    EXPECT_EQ(m_host.m_view.size(), 65535u);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer2.get());
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'y');
+    // No log without the logging switches.
+    EXPECT_EQ(m_pCapture->m_pLogWriter, nullptr);
+    for (int i = 0; i < 65535; ++i)
+        Feed(201, 'z', i);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_host.m_view.size(), 65535u * 2);
+}
+
+TEST_F(CaptureFixture, DataDisplayShowsOneRecordPerTick) {
+    Create([](CSettings& s) { s.m_nDataDisplay = 1; });
+    for (int i = 0; i < 100; ++i)
+        Feed(201, i);
+    for (int nTick = 1; nTick <= 100; ++nTick) {
+        ASSERT_TRUE(Tick());
+        ASSERT_EQ(m_host.m_view.size(), static_cast<size_t>(nTick));
+        EXPECT_EQ(m_host.m_view.back().value, nTick - 1);
+    }
+    EXPECT_FALSE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 100u);
+}
+
+TEST_F(CaptureFixture, MillisecondThresholdWaitsForASilentLine) {
+    // The millisecond counter: ticks are milliseconds.
+    Create([](CSettings& s) {
+        s.m_nDataDisplay = 0;
+        s.m_nRefreshMs = 500;
+        s.m_nRefreshChars = 0;
+    });
+    m_pCapture->m_llCaptureStart = m_pCapture->m_llStart1 = m_pCapture->m_llLast1 = 10'000;
+    for (int i = 0; i < 700; ++i)
+        Feed(201, 'a', 10'000 + i);
+    m_pCapture->m_llNow = 10'699 + 500;
+    EXPECT_FALSE(Tick()); // silent for exactly 500 ms: not yet
+    m_pCapture->m_llNow = 10'699 + 501;
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 700u);
+    EXPECT_FALSE(Tick()); // nothing pending
+}
+
+TEST_F(CaptureFixture, CharacterThresholdShowsOnceMoreThanItAreWaiting) {
+    Create([](CSettings& s) {
+        s.m_nDataDisplay = 0;
+        s.m_nRefreshMs = 0;
+        s.m_nRefreshChars = 500;
+    });
+    for (int i = 0; i < 500; ++i)
+        Feed(201, 'a', i);
+    EXPECT_FALSE(Tick());
+    Feed(201, 'b', 501);
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 501u);
+    for (int i = 0; i < 500; ++i)
+        Feed(201, 'c', 600 + i);
+    EXPECT_FALSE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 501u);
+}
+
+TEST_F(CaptureFixture, StopAndStartRestartCountersAndClocksButKeepTheView) {
+    Create([](CSettings& s) {
+        s.m_nDataDisplay = 0;
+        s.m_nRefreshChars = 2;
+    });
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->m_llNow = 5000;
+    m_pCapture->UpdateCaptureState();
+    // COM201 and COM202 do not exist: both are reported, capture goes on.
+    EXPECT_EQ(m_host.m_messages,
+              (std::vector<int>{IDS_FIRST_PORT_OPEN_FAILED, IDS_SECOND_PORT_OPEN_FAILED}));
+    EXPECT_EQ(Settings().m_nStopMode, 0);
+    EXPECT_EQ(m_pCapture->m_llStart1, 5000);
+    EXPECT_EQ(m_pCapture->m_llLast2, 5000);
+    for (int i = 0; i < 5; ++i)
+        Feed(201, 'a' + i, 5100 + i);
+    EXPECT_TRUE(Tick());
+    Feed(202, 'q', 5200); // pending when the capture stops
+
+    m_host.m_checked[ID_CAPTURE_STOP] = true;
+    m_pCapture->UpdateCaptureState();
+    EXPECT_EQ(Settings().m_nStopMode, 1);
+    EXPECT_EQ(m_pCapture->m_pReader1, nullptr);
+    EXPECT_EQ(m_pCapture->m_pReader2, nullptr);
+
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->m_llNow = 9000;
+    m_pCapture->UpdateCaptureState();
+    EXPECT_EQ(m_pCapture->m_nCount, 0);
+    EXPECT_EQ(m_pCapture->m_nShown, 0);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->m_llCaptureStart, 9000);
+    EXPECT_EQ(m_pCapture->m_llStart2, 9000);
+    // The view keeps its lines, the one pending at the stop included.
+    ASSERT_EQ(m_host.m_view.size(), 6u);
+    EXPECT_EQ(m_host.m_view.back().value, 'q');
+    EXPECT_TRUE(m_host.m_clears.empty());
+    Feed(201, 'n', 9010);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].index, 0);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 10);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].delta, 10);
+}
+
+TEST_F(CaptureFixture, LineErrorsAreStoredAndReportedWithoutStackingBoxes) {
+    Create();
+    Feed(201, VALUE_OVERRUN);
+    EXPECT_EQ(m_host.m_messages, (std::vector<int>{IDS_OVERRUN}));
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, VALUE_OVERRUN);
+
+    // Breaks and other events are stored without a box.
+    m_host.m_messages.clear();
+    Feed(201, VALUE_BREAK);
+    Feed(202, VALUE_FRAMING);
+    Feed(202, VALUE_PARITY);
+    EXPECT_TRUE(m_host.m_messages.empty());
+    EXPECT_EQ(m_pCapture->m_nCount, 4);
+
+    // While a box is open, more items arrive through its nested loop: a
+    // further event of its kind opens no box, the other kind opens its own
+    // once.
+    m_host.m_onMessage = [&](int nId) {
+        if (nId == IDS_OVERRUN)
+            m_pCapture->PostReceivedChars(
+                {{201, VALUE_OVERRUN, 1}, {201, 'a', 1}, {202, VALUE_RX_OVERFLOW, 1}});
+        else
+            m_pCapture->PostReceivedChars({{202, VALUE_RX_OVERFLOW, 1}, {202, VALUE_OVERRUN, 1}});
+        m_host.Pump();
+    };
+    Feed(201, VALUE_OVERRUN);
+    EXPECT_EQ(m_host.m_messages, (std::vector<int>{IDS_OVERRUN, IDS_RX_OVERFLOW}));
+    EXPECT_EQ(m_host.m_nOpenBoxes, 0);
+    EXPECT_EQ(m_pCapture->m_nCount, 10);
+    // Once closed, the next overrun is reported again.
+    m_host.m_onMessage = nullptr;
+    Feed(201, VALUE_OVERRUN);
+    EXPECT_EQ(m_host.m_messages.back(), IDS_OVERRUN);
+    EXPECT_EQ(m_host.m_messages.size(), 3u);
+}
+
+TEST_F(CaptureFixture, ItemsAreTakenInInOrderAlsoAcrossANestedLoop) {
+    Create();
+    // The first burst opens a box; the box's loop takes in the second burst.
+    // The rest of the first burst must still come first.
+    m_host.m_onMessage = [&](int) {
+        m_pCapture->PostReceivedChars({{202, 'x', 2}, {202, 'y', 2}});
+        m_host.Pump();
+    };
+    m_pCapture->PostReceivedChars({{201, 'a', 1}, {201, VALUE_OVERRUN, 1}, {201, 'b', 1}});
+    m_host.Pump();
+    ASSERT_EQ(m_pCapture->m_nCount, 5);
+    const int expected[] = {'a', VALUE_OVERRUN, 'b', 'x', 'y'};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(m_pCapture->m_pCurrent[i].value, expected[i]) << i;
+}
+
+TEST_F(CaptureFixture, ClearCaptureResetsBuffersCountersAndTrigger) {
+    Create([](CSettings& s) {
+        s.m_nMaxBuffer = 16;
+        s.m_bTriggerEnabled = 1;
+        s.m_nTriggerPort = 201;
+        s.m_strStartSeq = "41";
+        s.m_strStopSeq = "5A";
+    });
+    m_host.m_checked[ID_CAPTURE_STOP] = true;
+    FeedText(201, "xA12");
+    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    ComRecord* pOld1 = m_pCapture->m_pBuffer1.get();
+    Settings().m_nMaxBuffer = 32;
+    const int nStatus = m_host.m_nStatusUpdates;
+    m_pCapture->OnClearCapture();
+    EXPECT_EQ(m_pCapture->m_nBufferSize, 32);
+    EXPECT_EQ(m_pCapture->m_nCount, 0);
+    EXPECT_EQ(m_pCapture->m_nShown, 0);
+    EXPECT_FALSE(m_pCapture->m_bCapturing);
+    EXPECT_FALSE(m_pCapture->m_bTriggerStopped);
+    EXPECT_EQ(m_pCapture->m_nStartFill, 0);
+    EXPECT_EQ(m_pCapture->m_nStopFill, 0);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_host.m_clears, (std::vector<bool>{false, false}));
+    EXPECT_EQ(m_host.m_nStatusUpdates, nStatus + 1);
+    // Stopped before, stopped after.
+    EXPECT_EQ(m_pCapture->m_pReader1, nullptr);
+    EXPECT_EQ(Settings().m_nStopMode, 1);
+    (void)pOld1;
+    // The trigger waits for its start sequence again.
+    FeedText(201, "1A");
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'A');
+}
+
+TEST_F(CaptureFixture, BufferSizeFromTheFileThatNoBufferCanHaveFallsBack) {
+    Create([](CSettings& s) { s.m_nMaxBuffer = -5; });
+    EXPECT_EQ(m_pCapture->m_nBufferSize, 65535);
+    Feed(201, 'a');
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+}
+
+TEST_F(CaptureFixture, BufferSizeChangedBeforeTheResetNeverWidensTheOldBuffers) {
+    // The buffer size dialog writes the new size first; items taken in while
+    // it is open still see the old buffers' size.
+    Create([](CSettings& s) { s.m_nMaxBuffer = 8; });
+    Settings().m_nMaxBuffer = 1024;
+    for (int i = 0; i < 20; ++i)
+        Feed(201, i);
+    EXPECT_EQ(m_pCapture->m_nCount, 4);
+    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+}
