@@ -2,6 +2,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
+
+namespace {
+
+// try_lock_for, built from try_lock: the timed wait of the C library
+// (pthread_mutex_clocklock) is invisible to the thread checker, which then
+// takes the later unlock for a fault. Polling every half millisecond costs
+// nothing that matters here.
+bool TryLockFor(std::timed_mutex& mutex, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (mutex.try_lock()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+} // namespace
 
 CRefreshThread::CRefreshThread(CWorkerOwner* pOwner) : m_pOwner(pOwner) {}
 
@@ -39,7 +61,7 @@ void CRefreshThread::Run() {
             }
         }
         // The hand-over still holds the lock until it has set the range.
-        if (!display.try_lock_for(10ms)) {
+        if (!TryLockFor(display, 10ms)) {
             continue; // still pending: try again
         }
         {

@@ -1,0 +1,218 @@
+#include "serial/CRefreshThread.h"
+#include "serial/CWorkerThread.h"
+#include "serial/ComReaderThread.h"
+#include "tests/serial/DeviceMapFixture.h"
+#include "tests/serial/FakeWorkerOwner.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A body that takes a while, to see whether a delete waits for it.
+class CSlowWorker : public CWorkerThread {
+  public:
+    explicit CSlowWorker(std::atomic<int>* pFinished, bool bThrow = false)
+        : m_pFinished(pFinished), m_bThrow(bThrow) {}
+    ~CSlowWorker() override { StopAndWait(); }
+
+  protected:
+    void Run() override {
+        std::this_thread::sleep_for(30ms);
+        m_pFinished->fetch_add(1);
+        if (m_bThrow) {
+            throw std::runtime_error("ends the body");
+        }
+    }
+
+  private:
+    std::atomic<int>* m_pFinished;
+    bool m_bThrow;
+};
+
+std::string Pattern(size_t n, int seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xFF);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(WorkerThread, DeleteRightAfterStartWaitsForTheBody) {
+    for (bool bThrow : {false, true}) {
+        std::atomic<int> finished{0};
+        auto worker = std::make_unique<CSlowWorker>(&finished, bThrow);
+        EXPECT_TRUE(worker->IsDone());
+        ASSERT_TRUE(worker->Start(THREAD_PRIORITY_HIGHEST));
+        EXPECT_FALSE(worker->IsDone()) << "counts as running from Start on";
+        EXPECT_FALSE(worker->Start(THREAD_PRIORITY_NORMAL)) << "one body per object";
+        worker.reset();
+        EXPECT_EQ(finished.load(), 1);
+    }
+    std::atomic<int> finished{0};
+    {
+        CSlowWorker worker(&finished);
+        ASSERT_TRUE(worker.Start(THREAD_PRIORITY_LOWEST));
+        worker.SetPriority(THREAD_PRIORITY_BELOW_NORMAL);
+        EXPECT_EQ(worker.GetPriority(), THREAD_PRIORITY_BELOW_NORMAL);
+    }
+    EXPECT_EQ(finished.load(), 1);
+    CSlowWorker neverStarted(&finished); // deleting without Start returns at once
+}
+
+using ReaderThreadTest = DeviceMapFixture;
+
+TEST_F(ReaderThreadTest, PostsBytesInOrderWithOneTimestampPerWakeUp) {
+    CFakeWorkerOwner owner;
+    ComReaderThread reader(&owner);
+    ASSERT_TRUE(reader.Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(reader.OpenPort(3, "115200,N,8,1", true, false)) << reader.GetLastError();
+    EXPECT_TRUE(reader.IsActive());
+
+    ASSERT_TRUE(Pty(3).Write("12345"));
+    ASSERT_TRUE(owner.WaitForItems(5));
+    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(Pty(3).Write(std::string("\xff\0"
+                                         "AB",
+                                         4)));
+    ASSERT_TRUE(owner.WaitForItems(9));
+
+    const auto items = owner.Items();
+    ASSERT_EQ(items.size(), 9u);
+    const int expected[] = {'1', '2', '3', '4', '5', 0xFF, 0, 'A', 'B'};
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].value, expected[i]) << i;
+        EXPECT_EQ(items[i].port, 3);
+    }
+    // Every post is one wake-up: its items share a timestamp; later
+    // wake-ups are later.
+    int64_t previous = 0;
+    for (const auto& burst : owner.Bursts()) {
+        ASSERT_FALSE(burst.empty());
+        for (const auto& item : burst) {
+            EXPECT_EQ(item.timestamp, burst.front().timestamp);
+        }
+        EXPECT_GT(burst.front().timestamp, previous);
+        previous = burst.front().timestamp;
+    }
+    EXPECT_LT(items[4].timestamp, items[5].timestamp) << "the pause gave a second wake-up";
+}
+
+TEST_F(ReaderThreadTest, TwoPortsAtOnceLoseNothing) {
+    CFakeWorkerOwner owner;
+    ComReaderThread first(&owner), second(&owner);
+    ASSERT_TRUE(first.Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(second.Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(first.OpenPort(3, "921600,N,8,1", true, true));
+    ASSERT_TRUE(second.OpenPort(12, "921600,N,8,1", true, true));
+    const size_t n = 200000;
+    const std::string a = Pattern(n, 1), b = Pattern(n, 2);
+    std::thread writerA([&] { EXPECT_TRUE(Pty(3).Write(a)); });
+    std::thread writerB([&] { EXPECT_TRUE(Pty(12).Write(b)); });
+    writerA.join();
+    writerB.join();
+    ASSERT_TRUE(owner.WaitForItems(2 * n));
+    std::string gotA, gotB;
+    for (const auto& item : owner.Items()) {
+        ASSERT_LT(item.value, 256);
+        (item.port == 3 ? gotA : gotB).push_back(static_cast<char>(item.value));
+    }
+    EXPECT_TRUE(gotA == a) << "port 3 in order, complete";
+    EXPECT_TRUE(gotB == b) << "port 12 in order, complete";
+}
+
+TEST_F(ReaderThreadTest, CloseWakesABlockedReaderAndDeleteReturns) {
+    CFakeWorkerOwner owner;
+    auto reader = std::make_unique<ComReaderThread>(&owner);
+    ASSERT_TRUE(reader->Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(reader->OpenPort(3, "9600,N,8,1", false, false));
+    std::this_thread::sleep_for(20ms); // let it block in the wait
+    reader->ClosePort();
+    EXPECT_FALSE(reader->IsActive());
+    // Closed means closed: the device is free for another opener.
+    ComPort other;
+    EXPECT_TRUE(other.Open("COM3:9600,N,8,1"));
+    other.Close();
+    // Reopen and read again, then delete while blocked.
+    ASSERT_TRUE(reader->OpenPort(3, "9600,N,8,1", false, false));
+    ASSERT_TRUE(Pty(3).Write("x"));
+    ASSERT_TRUE(owner.WaitForItems(1));
+    reader.reset();
+    EXPECT_EQ(owner.Items().size(), 1u);
+}
+
+TEST_F(ReaderThreadTest, FailedOpenOrVanishedDeviceLeavesAnIdleReader) {
+    CFakeWorkerOwner owner;
+    ComReaderThread reader(&owner);
+    ASSERT_TRUE(reader.Start(THREAD_PRIORITY_HIGHEST));
+    EXPECT_FALSE(reader.OpenPort(4, "9600,N,8,1", true, true));
+    EXPECT_EQ(reader.GetLastError(), static_cast<uint32_t>(ENOENT));
+    EXPECT_FALSE(reader.IsActive());
+    EXPECT_FALSE(reader.OpenPort(12, "9600,Q,8,1", true, true));
+    ASSERT_TRUE(reader.OpenPort(12, "9600,N,8,1", true, true));
+    ASSERT_TRUE(Pty(12).Write("ab"));
+    ASSERT_TRUE(owner.WaitForItems(2));
+    Pty(12).CloseMaster(); // the reader goes idle; deleting it still returns
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(owner.Items().size(), 2u);
+}
+
+TEST(RefreshThread, FeedsChunksOfAtMost2049AndIdlesBetweenHandOvers) {
+    CFakeWorkerOwner owner;
+    CRefreshThread refresh(&owner);
+    {
+        // Created while the owner holds the display lock, as at start-up.
+        std::lock_guard lock(owner.GetDisplayLock());
+        ASSERT_TRUE(refresh.Start(THREAD_PRIORITY_BELOW_NORMAL));
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(owner.Shown().empty()) << "nothing before the first hand-over";
+
+    auto handOver = [&](int first, int last) {
+        // The owner's side: never wait for the lock; retry like the timer.
+        while (!owner.GetDisplayLock().try_lock()) {
+            std::this_thread::yield();
+        }
+        refresh.Resume();
+        refresh.SetRange(first, last);
+        owner.GetDisplayLock().unlock();
+    };
+    handOver(0, 5000);
+    ASSERT_TRUE(owner.WaitForShown(3));
+    EXPECT_EQ(owner.Shown(),
+              (std::vector<std::pair<int, int>>{{0, 2048}, {2049, 4097}, {4098, 5000}}));
+    // Every hand-over made while the thread idles is carried out, also in
+    // quick succession.
+    for (int k = 0; k < 200; ++k) {
+        handOver(6000 + k, 6000 + k);
+        ASSERT_TRUE(owner.WaitForShown(4 + static_cast<size_t>(k)));
+    }
+    const auto shown = owner.Shown();
+    ASSERT_EQ(shown.size(), 203u);
+    EXPECT_EQ(shown.back(), std::make_pair(6199, 6199));
+    handOver(10, 9); // an empty range sends nothing
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(owner.Shown().size(), 203u);
+}
+
+TEST(RefreshThread, EndsCleanlyWhenItsOwnerGoes) {
+    CFakeWorkerOwner owner;
+    auto refresh = std::make_unique<CRefreshThread>(&owner);
+    ASSERT_TRUE(refresh->Start(THREAD_PRIORITY_BELOW_NORMAL));
+    refresh.reset(); // idle: wakes and ends
+    refresh = std::make_unique<CRefreshThread>(&owner);
+    ASSERT_TRUE(refresh->Start(THREAD_PRIORITY_BELOW_NORMAL));
+    owner.GetDisplayLock().lock();
+    refresh->SetRange(0, 100);
+    refresh->Resume();
+    refresh.reset(); // waiting for the lock: gives up and ends
+    owner.GetDisplayLock().unlock();
+    EXPECT_TRUE(owner.Shown().empty());
+}
