@@ -1,0 +1,93 @@
+#include "ui/ComListView.h"
+
+#include "ui/ViewText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+ComListView::ComListView(const QStringList& headers, QWidget* pParent)
+    : QTableView(pParent), m_pModel(new ComListModel(headers, this)) {
+    setModel(m_pModel);
+    setFont(CreateViewFont());
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(true);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+
+    // Every row has the same fixed height, so neither header ever asks the
+    // model for the size of a row it does not paint.
+    QHeaderView* pRows = verticalHeader();
+    pRows->hide();
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setMinimumSectionSize(1);
+    pRows->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+
+    // The headings keep the desktop's own font; only the data is fixed-pitch.
+    QHeaderView* pColumns = horizontalHeader();
+    pColumns->setFont(QApplication::font(pColumns));
+    pColumns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pColumns->setHighlightSections(false);
+    pColumns->setStretchLastSection(false);
+    pColumns->setSectionResizeMode(QHeaderView::Interactive);
+    for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn) {
+        setColumnWidth(nColumn, kColumnWidths[nColumn]);
+    }
+}
+
+void ComListView::ClearView(bool /*bKeepText*/) {
+    m_pModel->Clear();
+}
+
+void ComListView::AppendRecords(const ComRecord* pRecords, int nCount) {
+    if (pRecords != nullptr && nCount > 0) {
+        m_pModel->AppendRecords(pRecords, nCount);
+    }
+}
+
+void ComListView::ScrollToEnd() {
+    if (m_pModel->rowCount() > 0) {
+        // Vertically only: the columns stay where the user scrolled them.
+        scrollToBottom();
+    }
+}
+
+void ComListView::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent == QKeySequence::Copy) {
+        CopySelection();
+        pEvent->accept();
+        return;
+    }
+    QTableView::keyPressEvent(pEvent);
+}
+
+void ComListView::CopySelection() {
+    QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString strText;
+    for (const QModelIndex& row : rows) {
+        for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn) {
+            if (nColumn > 0) {
+                strText += QLatin1Char('\t');
+            }
+            strText += m_pModel->data(m_pModel->index(row.row(), nColumn)).toString();
+        }
+        strText += QLatin1Char('\n');
+    }
+    QApplication::clipboard()->setText(strText);
+}

@@ -1,0 +1,26 @@
+#include "ui/ViewText.h"
+
+#include "platform/Win1252.h"
+
+QFont CreateViewFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    font.setFixedPitch(true);
+    font.setKerning(false);
+    return font;
+}
+
+QString ViewTextFromWin1252(std::string_view text) {
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* pOut = result.data();
+    for (const char c : text) {
+        char32_t cp = Win1252ToUnicode(static_cast<uint8_t>(c));
+        if ((cp >= 0x80 && cp < 0xA0) || cp == 0xAD) {
+            cp = 0xB7;
+        }
+        *pOut++ = QChar(static_cast<char16_t>(cp));
+    }
+    return result;
+}
