@@ -1,0 +1,432 @@
+#include "ui/CMainFrame.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/SerialDeviceMap.h"
+#include "res/ResourceIds.h"
+#include "serial/CheckForceFifo.h"
+#include "settings/CSettings.h"
+#include "ui/CMenuBuilder.h"
+#include "ui/ComChildFrame.h"
+#include "ui/ComEditView.h"
+#include "ui/ComListView.h"
+#include "ui/PrintfDouble.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace {
+
+// A task posted into the user-interface thread; it runs when the event is
+// delivered, and is dropped with the event if the frame goes first.
+class CTaskEvent : public QEvent {
+  public:
+    static QEvent::Type TaskType() {
+        static const int s_nType = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(s_nType);
+    }
+    explicit CTaskEvent(std::function<void()> task) : QEvent(TaskType()), m_task(std::move(task)) {}
+    std::function<void()> m_task;
+};
+
+// The commands the frame itself handles.
+constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,         ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
+                                  ID_CAPTURE_STOP,        ID_CAPTURE_CLEAR,    ID_EDIT_CLEAR_ALL,
+                                  CMainFrame::ID_APP_EXIT};
+
+// The widest text a status pane shows, plus the label's own margins.
+int PaneWidth(const QLabel* pLabel, const QString& strText) {
+    return pLabel->fontMetrics().horizontalAdvance(strText) + 2 * pLabel->margin() + 12;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(const CResourceModule& module, std::string strSettingsPath)
+    : QMainWindow(nullptr), CCaptureControl(static_cast<CCaptureHost&>(*this)), m_module(module),
+      m_strSettingsPath(std::move(strSettingsPath)) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+}
+
+CMainFrame::~CMainFrame() {
+    // A frame destroyed without being closed (start-up ended, or a test)
+    // still stops every worker before anything they use goes away.
+    if (m_bCaptureCreated && !m_bClosed)
+        ShutDown();
+    if (m_pSettings)
+        m_pSettings->Save();
+}
+
+void CMainFrame::SetAppCommands(std::map<int, std::function<void()>> commands) {
+    m_appCommands = std::move(commands);
+}
+
+bool CMainFrame::LoadFrame(int nId) {
+    std::vector<CMenuEntry> entries;
+    if (!m_module.LoadMenu(nId, entries))
+        return false;
+    auto isHandled = [this](int nCommand) {
+        for (int nFrameCommand : kFrameCommands)
+            if (nFrameCommand == nCommand)
+                return true;
+        return m_appCommands.count(nCommand) != 0;
+    };
+    m_actions = CMenuBuilder::Build(entries, menuBar(), this, isHandled,
+                                    [this](int nCommand) { OnCommand(nCommand); });
+
+    QIcon icon;
+    for (const std::string& strPng : m_module.LoadIconImages()) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(strPng.data()),
+                                static_cast<uint>(strPng.size()), "PNG"))
+            icon.addPixmap(pixmap);
+    }
+    if (!icon.isNull())
+        setWindowIcon(icon);
+    m_strAppName = CMenuBuilder::ToQString(m_module.LoadString(nId));
+    if (m_strAppName.isEmpty())
+        m_strAppName = QStringLiteral("Vomar");
+    setWindowTitle(m_strAppName);
+
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setCentralWidget(m_pMdiArea);
+
+    // A first size that shows all seven columns of the table and long
+    // lines of text, and never more than the screen holds.
+    QSize size(1060, 720);
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(pScreen->availableGeometry().size() * 0.9);
+    resize(size);
+
+    if (!CreateStatusBar()) {
+        ShowMessage(IDS_STATUSBAR_CREATE_FAILED);
+        return false;
+    }
+
+    // The capture side.
+    auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
+    pSettings->Load();
+    SetSerialDeviceMapFile(m_strSettingsPath);
+    OnCreateCapture(std::move(pSettings));
+    m_bCaptureCreated = true;
+    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+                   [this](int nStringId) { ShowMessage(nStringId); });
+    return true;
+}
+
+bool CMainFrame::CreateStatusBar() {
+    m_wndStatusBar = new QStatusBar(this);
+    m_wndStatusBar->setObjectName(QStringLiteral("statusBar%1").arg(IDW_STATUS_BAR));
+    setStatusBar(m_wndStatusBar);
+    // Panes 1 to 4 are as wide as their indicator strings, for the whole run.
+    static constexpr int kIndicators[5] = {0, IDS_STATUS_STOPPED, IDS_STATUS_HORIZONTAL,
+                                           IDS_STATUS_PURE_HEX, IDS_STATUS_BUFFER_FILL};
+    for (int nPane = 1; nPane < 5; ++nPane) {
+        std::string strIndicator;
+        if (!m_module.LoadString(kIndicators[nPane], strIndicator) || strIndicator.empty())
+            return false;
+        auto* pLabel = new QLabel(m_wndStatusBar);
+        pLabel->setFrameShape(QFrame::StyledPanel);
+        pLabel->setFrameShadow(QFrame::Sunken);
+        pLabel->setMargin(1);
+        pLabel->setAlignment(Qt::AlignCenter);
+        QString strWidest = CMenuBuilder::ToQString(strIndicator);
+        if (nPane == 4) {
+            // The formatted value may be wider than the format itself.
+            const QString strFull = CMenuBuilder::ToQString(PrintfDouble(strIndicator, 99999.99));
+            if (strFull.size() > strWidest.size())
+                strWidest = strFull;
+        }
+        pLabel->setFixedWidth(PaneWidth(pLabel, strWidest));
+        m_wndStatusBar->addPermanentWidget(pLabel);
+        m_panes[nPane] = pLabel;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- children
+
+void CMainFrame::AddChild(ComChildFrame* pChild) {
+    m_pChild = pChild;
+    m_pMdiArea->addSubWindow(pChild);
+    pChild->show();
+    TileChildren();
+}
+
+void CMainFrame::RemoveChild(ComChildFrame* pChild) {
+    if (pChild == nullptr)
+        return;
+    // The views go with their window; no pointer may outlive them.
+    if (pChild->widget() == static_cast<QWidget*>(m_pEditView))
+        m_pEditView = nullptr;
+    if (pChild->widget() == static_cast<QWidget*>(m_pListView))
+        m_pListView = nullptr;
+    if (m_pChild == pChild)
+        m_pChild = nullptr;
+    m_pMdiArea->removeSubWindow(pChild);
+    delete pChild;
+}
+
+void CMainFrame::SetDocumentTitle(const std::string& strTitle) {
+    if (strTitle.empty())
+        setWindowTitle(m_strAppName);
+    else
+        setWindowTitle(m_strAppName + QStringLiteral(" - ") + CMenuBuilder::ToQString(strTitle));
+}
+
+void CMainFrame::TileChildren() {
+    if (m_pMdiArea != nullptr)
+        m_pMdiArea->tileSubWindows();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent) {
+    QMainWindow::resizeEvent(pEvent);
+    TileChildren();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* pEvent) {
+    QMainWindow::moveEvent(pEvent);
+    TileChildren();
+}
+
+// ---------------------------------------------------------------- state
+
+void CMainFrame::ApplyDisplaySettings() {
+    const std::string strDisplay = m_pSettings->m_strDisplay;
+    if (strDisplay == "Hexadezimal")
+        OnDisplayHex();
+    else if (strDisplay == "Reine Hexanzeige")
+        OnDisplayPureHex();
+    else if (strDisplay == "ASCII-Anzeige")
+        OnDisplayAscii();
+    SetCommandChecked(ID_CAPTURE_STOP, m_pSettings->m_nStopMode != 0);
+    SetLayout(std::string(m_pSettings->m_strLayout));
+    UpdateStatusBar();
+}
+
+void CMainFrame::SetLayout(const std::string& strLayout) {
+    m_pSettings->m_strLayout = strLayout;
+    const bool bHorizontal = strLayout == "Horizontal";
+    SetCommandChecked(ID_ARRANGE_HORIZONTAL, bHorizontal);
+    SetCommandChecked(ID_ARRANGE_VERTICAL, !bHorizontal);
+}
+
+void CMainFrame::UpdateStatusBar() {
+    if (m_panes[1] == nullptr)
+        return;
+    auto text = [this](int nId) { return CMenuBuilder::ToQString(m_module.LoadString(nId)); };
+    m_panes[1]->setText(text(IsCaptureStopped() ? IDS_STATUS_STOPPED : IDS_STATUS_RUNNING));
+    m_panes[2]->setText(text(IsHorizontalLayout() ? IDS_STATUS_HORIZONTAL : IDS_STATUS_VERTICAL));
+    // Without any mode checked (a settings file naming none of the three)
+    // new records render as hexadecimal, so that is what the pane says.
+    int nMode = IDS_STATUS_HEX;
+    if (IsCommandChecked(ID_DISPLAY_ASCII))
+        nMode = IDS_STATUS_ASCII;
+    if (IsCommandChecked(ID_DISPLAY_HEX))
+        nMode = IDS_STATUS_HEX;
+    if (IsCommandChecked(ID_DISPLAY_PURE_HEX))
+        nMode = IDS_STATUS_PURE_HEX;
+    m_panes[3]->setText(text(nMode));
+    m_panes[4]->setText(CMenuBuilder::ToQString(
+        PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), m_nCount * (1.0 / 1024.0))));
+}
+
+QString CMainFrame::GetPaneText(int nPane) const {
+    if (nPane == 0)
+        return m_wndStatusBar != nullptr ? m_wndStatusBar->currentMessage() : QString();
+    if (nPane < 0 || nPane > 4 || m_panes[nPane] == nullptr)
+        return QString();
+    return m_panes[nPane]->text();
+}
+
+QAction* CMainFrame::FindCommand(int nId) const {
+    const auto it = m_actions.find(nId);
+    return it != m_actions.end() ? it->second : nullptr;
+}
+
+bool CMainFrame::IsCommandChecked(int nCommandId) {
+    const QAction* pAction = FindCommand(nCommandId);
+    return pAction != nullptr && pAction->isChecked();
+}
+
+void CMainFrame::SetCommandChecked(int nCommandId, bool bChecked) {
+    if (QAction* pAction = FindCommand(nCommandId))
+        pAction->setChecked(bChecked);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CMainFrame::OnCommand(int nId) {
+    switch (nId) {
+    case ID_DISPLAY_HEX:
+        OnDisplayHex();
+        return;
+    case ID_DISPLAY_PURE_HEX:
+        OnDisplayPureHex();
+        return;
+    case ID_DISPLAY_ASCII:
+        OnDisplayAscii();
+        return;
+    case ID_CAPTURE_STOP:
+        OnStop();
+        return;
+    case ID_CAPTURE_CLEAR:
+        OnClearCapture();
+        return;
+    case ID_EDIT_CLEAR_ALL:
+        OnEditClearAll();
+        return;
+    case ID_APP_EXIT:
+        close();
+        return;
+    default:
+        break;
+    }
+    const auto it = m_appCommands.find(nId);
+    if (it != m_appCommands.end() && it->second)
+        it->second();
+}
+
+void CMainFrame::OnDisplayHex() {
+    SetCommandChecked(ID_DISPLAY_HEX, true);
+    SetCommandChecked(ID_DISPLAY_PURE_HEX, false);
+    SetCommandChecked(ID_DISPLAY_ASCII, false);
+    m_pSettings->m_strDisplay = "Hexadezimal";
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnDisplayPureHex() {
+    SetCommandChecked(ID_DISPLAY_PURE_HEX, true);
+    SetCommandChecked(ID_DISPLAY_HEX, false);
+    SetCommandChecked(ID_DISPLAY_ASCII, false);
+    m_pSettings->m_strDisplay = "Reine Hexanzeige";
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnDisplayAscii() {
+    SetCommandChecked(ID_DISPLAY_ASCII, true);
+    SetCommandChecked(ID_DISPLAY_HEX, false);
+    SetCommandChecked(ID_DISPLAY_PURE_HEX, false);
+    m_pSettings->m_strDisplay = "ASCII-Anzeige";
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnStop() {
+    if (IsCommandChecked(ID_CAPTURE_STOP)) {
+        SetCommandChecked(ID_CAPTURE_STOP, false);
+        UpdateCaptureState();
+    } else {
+        SetCommandChecked(ID_CAPTURE_STOP, true);
+        UpdateCaptureState();
+        m_bForceRefresh = true;
+    }
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnEditClearAll() {
+    OnClearView(false);
+}
+
+// ---------------------------------------------------------------- host
+
+bool CMainFrame::PostToUi(std::function<void()> task) {
+    QCoreApplication::postEvent(this, new CTaskEvent(std::move(task)));
+    return true;
+}
+
+bool CMainFrame::event(QEvent* pEvent) {
+    if (pEvent->type() == CTaskEvent::TaskType()) {
+        auto* pTask = static_cast<CTaskEvent*>(pEvent);
+        // Moved out first: the task may open a message box whose loop
+        // delivers further events before this one is done.
+        std::function<void()> task = std::move(pTask->m_task);
+        if (task)
+            task();
+        return true;
+    }
+    return QMainWindow::event(pEvent);
+}
+
+std::string CMainFrame::LoadString(int nStringId) {
+    return m_module.LoadString(nStringId);
+}
+
+void CMainFrame::ShowMessage(int nStringId) {
+    ShowMessageBox(CMenuBuilder::ToQString(m_module.LoadString(nStringId)));
+}
+
+void CMainFrame::ShowMessageText(const std::string& strText) {
+    ShowMessageBox(CMenuBuilder::ToQString(strText));
+}
+
+void CMainFrame::ShowMessageBox(const QString& strText) {
+    QMessageBox box(QMessageBox::Warning,
+                    m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
+                    QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.exec();
+}
+
+CCaptureView* CMainFrame::ActiveView() {
+    if (IsHorizontalLayout())
+        return m_pEditView;
+    return m_pListView;
+}
+
+void CMainFrame::ClearView(bool bKeep) {
+    if (CCaptureView* pView = ActiveView())
+        pView->ClearView(bKeep);
+}
+
+void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
+    if (CCaptureView* pView = ActiveView())
+        pView->AppendRecords(pRecords, nCount);
+}
+
+void CMainFrame::ScrollToEnd() {
+    if (CCaptureView* pView = ActiveView())
+        pView->ScrollToEnd();
+}
+
+void CMainFrame::StartTimer(int nIntervalMs) {
+    m_timer.start(nIntervalMs);
+}
+
+void CMainFrame::StopTimer() {
+    m_timer.stop();
+}
+
+// ---------------------------------------------------------------- closing
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    // Closing from inside a modal loop would pull the capture away under
+    // the handler that opened it: the modal windows go first, and the frame
+    // closes once the program is back in its main loop.
+    if (QApplication::activeModalWidget() != nullptr) {
+        while (QWidget* pModal = QApplication::activeModalWidget())
+            if (!pModal->close())
+                break;
+        pEvent->ignore();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (m_bCaptureCreated && !m_bClosed)
+        ShutDown();
+    pEvent->accept();
+}
+
+void CMainFrame::ShutDown() {
+    m_bClosed = true;
+    OnClose();
+}

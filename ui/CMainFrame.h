@@ -1,0 +1,118 @@
+#pragma once
+#include "core/CCaptureControl.h"
+#include "core/CCaptureHost.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+
+class CResourceModule;
+class CCaptureView;
+class ComChildFrame;
+class ComEditView;
+class ComListView;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QStatusBar;
+
+// The application's main window: the capture controller joined with a Qt
+// main window whose workspace holds the single child window of the current
+// layout. It carries the status bar, keeps the live display, stop and
+// layout state in the check marks of its menu, and handles the menu's
+// commands but those of the application object (layout, about), which it
+// passes on.
+class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureControl {
+    Q_OBJECT
+  public:
+    // The standard command that ends the program like the close box.
+    static constexpr int ID_APP_EXIT = 57665;
+
+    // The frame takes every text, its menu and its icon from the module and
+    // keeps its settings in strSettingsPath.
+    CMainFrame(const CResourceModule& module, std::string strSettingsPath);
+    ~CMainFrame() override;
+
+    // Commands the application object handles; set before LoadFrame, so
+    // the menu enables them.
+    void SetAppCommands(std::map<int, std::function<void()>> commands);
+
+    // Creates the window's parts from the module's resources nId (menu,
+    // icon), then the status bar, then the capture with the loaded
+    // settings. False when start-up must end: no menu, or the status bar
+    // failed (message 158 has been shown).
+    bool LoadFrame(int nId);
+
+    // The workspace and the child window of the current layout. The frame
+    // takes the child; RemoveChild deletes it.
+    QMdiArea* GetMdiClient() const { return m_pMdiArea; }
+    void AddChild(ComChildFrame* pChild);
+    void RemoveChild(ComChildFrame* pChild);
+    // The caption: the program's name and the document's title.
+    void SetDocumentTitle(const std::string& strTitle);
+
+    void ApplyDisplaySettings();
+    void SetLayout(const std::string& strLayout);
+    void TileChildren();
+
+    // Command handlers.
+    void OnCommand(int nId);
+    void OnDisplayHex();
+    void OnDisplayPureHex();
+    void OnDisplayAscii();
+    void OnStop();
+    void OnEditClearAll();
+
+    // The action of a menu command, or null when the menu has none.
+    QAction* FindCommand(int nId) const;
+    // The status pane's text (0 to 4).
+    QString GetPaneText(int nPane) const;
+    bool IsClosed() const { return m_bClosed; }
+
+    // The host side of the capture.
+    bool PostToUi(std::function<void()> task) override;
+    void ShowMessage(int nStringId) override;
+    void ShowMessageText(const std::string& strText) override;
+    std::string LoadString(int nStringId) override;
+    void ClearView(bool bKeep) override;
+    void AppendRecords(const ComRecord* pRecords, int nCount) override;
+    void ScrollToEnd() override;
+    void UpdateStatusBar() override;
+    bool IsCommandChecked(int nCommandId) override;
+    void SetCommandChecked(int nCommandId, bool bChecked) override;
+    void StartTimer(int nIntervalMs) override;
+    void StopTimer() override;
+
+    // Views of the last layout switch of each kind; only the one of the
+    // active layout is used. Cleared when their child window goes.
+    ComEditView* m_pEditView = nullptr;
+    ComListView* m_pListView = nullptr;
+
+    QStatusBar* m_wndStatusBar = nullptr;
+
+  protected:
+    bool event(QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
+
+  private:
+    bool CreateStatusBar();
+    CCaptureView* ActiveView();
+    void ShowMessageBox(const QString& strText);
+    void ShutDown();
+
+    const CResourceModule& m_module;
+    std::string m_strSettingsPath;
+    std::map<int, std::function<void()>> m_appCommands;
+    std::map<int, QAction*> m_actions;
+    QMdiArea* m_pMdiArea = nullptr;
+    ComChildFrame* m_pChild = nullptr;
+    QLabel* m_panes[5] = {};
+    QTimer m_timer;
+    QString m_strAppName;
+    bool m_bCaptureCreated = false;
+    bool m_bClosed = false;
+};

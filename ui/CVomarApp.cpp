@@ -1,0 +1,164 @@
+#include "ui/CVomarApp.h"
+
+#include "platform/ProfileFile.h"
+#include "platform/Win1252.h"
+#include "res/ExecutableStrings.h"
+#include "res/ResourceIds.h"
+#include "settings/CSettings.h"
+#include "settings/SettingsPath.h"
+#include "ui/CMainFrame.h"
+#include "ui/CMenuBuilder.h"
+#include "ui/CVomarDoc.h"
+#include "ui/ComEditFrame.h"
+#include "ui/ComListFrame.h"
+
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+std::string DirectoryOf(const std::string& strPath) {
+    const size_t nSlash = strPath.find_last_of('/');
+    if (nSlash == std::string::npos)
+        return ".";
+    return nSlash == 0 ? std::string("/") : strPath.substr(0, nSlash);
+}
+
+} // namespace
+
+CVomarApp::CVomarApp() : CVomarApp(DirectoryOf(ExecutablePath()), DefaultSettingsPath()) {}
+
+CVomarApp::CVomarApp(std::string strAppDir, std::string strSettingsPath)
+    : m_strAppDir(std::move(strAppDir)), m_strSettingsPath(std::move(strSettingsPath)) {}
+
+CVomarApp::~CVomarApp() {
+    ExitInstance();
+}
+
+void CVomarApp::ExitInstance() {
+    m_pChild = nullptr;
+    m_pDocument.reset();
+    m_pMainFrame.reset();
+}
+
+bool CVomarApp::ParseShowSplash(const QStringList& arguments) {
+    for (const QString& strArgument : arguments) {
+        if (strArgument.size() < 2 || (strArgument[0] != u'-' && strArgument[0] != u'/'))
+            continue;
+        const QString strSwitch = strArgument.mid(1);
+        if (strSwitch.compare(QStringLiteral("Embedding"), Qt::CaseInsensitive) == 0 ||
+            strSwitch.compare(QStringLiteral("Automation"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+std::string CVomarApp::MakeAppPath(const std::string& strFileName) const {
+    // Only the name and extension count, whichever separator a hand-written
+    // setting used.
+    const size_t nSeparator = strFileName.find_last_of("/\\");
+    const std::string strName =
+        nSeparator == std::string::npos ? strFileName : strFileName.substr(nSeparator + 1);
+    if (m_strAppDir.empty() || m_strAppDir.back() == '/')
+        return m_strAppDir + strName;
+    return m_strAppDir + "/" + strName;
+}
+
+bool CVomarApp::LoadLanguageModule(const std::string& strFileName) {
+    if (m_languageModule.Load(MakeAppPath(strFileName)))
+        return true;
+    // No module is loaded now, so the text is the executable's own.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vomar"),
+                    QString::fromStdString(Win1252ToUtf8(ExecutableString(IDS_RESOURCE_DLL_ERROR))),
+                    QMessageBox::Ok);
+    box.exec();
+    return false;
+}
+
+bool CVomarApp::InitInstance(const QStringList& arguments) {
+    m_bShowSplash = ParseShowSplash(arguments);
+
+    const std::string strLanguage =
+        ReadProfileString(m_strSettingsPath, "Allgemeine Einstellungen", "Sprache", "Deutsch");
+    if (!LoadLanguageModule(strLanguage + ".DLL"))
+        return false;
+
+    m_pMainFrame = std::make_unique<CMainFrame>(m_languageModule, m_strSettingsPath);
+    m_pMainFrame->SetAppCommands({
+        {ID_ARRANGE_HORIZONTAL, [this] { OnArrangeHorizontal(); }},
+        {ID_ARRANGE_VERTICAL, [this] { OnArrangeVertical(); }},
+    });
+    if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME)) {
+        m_pMainFrame.reset();
+        return false;
+    }
+    m_pMainFrame->show();
+
+    if (m_pMainFrame->m_pSettings->m_strLayout != "Horizontal")
+        ArrangeVertical();
+    else
+        ArrangeHorizontal();
+    m_pMainFrame->UpdateCaptureState();
+    return true;
+}
+
+// ---------------------------------------------------------------- layout
+
+void CVomarApp::CloseAllDocuments() {
+    if (m_pChild == nullptr)
+        return;
+    m_pMainFrame->RemoveChild(m_pChild);
+    m_pChild = nullptr;
+    m_pDocument.reset();
+}
+
+void CVomarApp::Arrange(bool bHorizontal) {
+    CMainFrame& frame = *m_pMainFrame;
+    frame.ClosePorts();
+    CloseAllDocuments();
+    ++m_nLayoutSwitches;
+
+    m_pDocument = std::make_unique<CVomarDoc>();
+    m_pDocument->OnNewDocument(m_languageModule);
+    const QString strCaption =
+        CMenuBuilder::ToQString(m_languageModule.LoadString(IDS_CHILD_CAPTION));
+    if (bHorizontal) {
+        auto* pFrame = new ComEditFrame(strCaption);
+        frame.m_pEditView = pFrame->GetView();
+        m_pChild = pFrame;
+    } else {
+        QStringList headers;
+        for (int i = 0; i < IDS_COLUMN_COUNT; ++i)
+            headers << CMenuBuilder::ToQString(m_languageModule.LoadString(IDS_COLUMN_FIRST + i));
+        auto* pFrame = new ComListFrame(strCaption, headers);
+        frame.m_pListView = pFrame->GetView();
+        m_pChild = pFrame;
+    }
+    frame.AddChild(m_pChild);
+    frame.SetDocumentTitle(m_pDocument->GetTitle());
+    frame.TileChildren();
+    frame.SetLayout(bHorizontal ? "Horizontal" : "Vertikal");
+    frame.ApplyDisplaySettings();
+}
+
+void CVomarApp::ArrangeHorizontal() {
+    Arrange(true);
+}
+
+void CVomarApp::ArrangeVertical() {
+    Arrange(false);
+}
+
+void CVomarApp::OnArrangeHorizontal() {
+    ArrangeHorizontal();
+    m_pMainFrame->RefillView();
+    m_pMainFrame->UpdateCaptureState();
+}
+
+void CVomarApp::OnArrangeVertical() {
+    ArrangeVertical();
+    m_pMainFrame->RefillView();
+    m_pMainFrame->UpdateCaptureState();
+}
+
+void CVomarApp::OnAppAbout() {}

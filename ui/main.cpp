@@ -1,0 +1,23 @@
+#include "ui/CMainFrame.h"
+#include "ui/CSignalCloser.h"
+#include "ui/CVomarApp.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    CVomarApp app;
+    CSignalCloser closer;
+    closer.Install();
+    if (!app.InitInstance(arguments))
+        return 1;
+    closer.SetWindow(app.m_pMainFrame.get());
+    const int nResult = QApplication::exec();
+    // The frame goes before the application object: its destructor saves
+    // the settings.
+    app.ExitInstance();
+    return nResult;
+}
