@@ -1,0 +1,178 @@
+#include "platform/SerialDeviceMap.h"
+#include "serial/ComReaderThread.h"
+#include "tests/serial/FakeWorkerOwner.h"
+#include "tools/linesim/CLineScript.h"
+#include "tools/linesim/LinePattern.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(LineScript, ReadsStepsAndRejectsBadLines) {
+    std::istringstream good("# a comment\n"
+                            "\n"
+                            "1 0 \"AT\\r\\n\"\n"
+                            "2 12.5 4F 0x4b \"\\x1b\\\"\" 0d0a\n");
+    CLineScript script;
+    std::string error;
+    // "0d0a" is not one byte: the whole script is refused.
+    EXPECT_FALSE(script.Parse(good, error));
+    EXPECT_NE(error.find("line 4"), std::string::npos) << error;
+
+    std::istringstream fixed("1 0 \"AT\\r\\n\"\n2 12.5 4F 0x4b \"\\x1b\\\"\" 0d 0A\n");
+    ASSERT_TRUE(script.Parse(fixed, error)) << error;
+    ASSERT_EQ(script.Steps().size(), 2u);
+    EXPECT_EQ(script.Steps()[0].nPort, 1);
+    EXPECT_EQ(script.Steps()[0].bytes, (std::vector<uint8_t>{'A', 'T', '\r', '\n'}));
+    EXPECT_EQ(script.Steps()[1].nPort, 2);
+    EXPECT_DOUBLE_EQ(script.Steps()[1].dDelayMs, 12.5);
+    EXPECT_EQ(script.Steps()[1].bytes, (std::vector<uint8_t>{0x4F, 0x4B, 0x1B, '"', 0x0D, 0x0A}));
+
+    for (const char* bad :
+         {"3 0 41", "1 x 41", "1 -5 41", "1 0 \"open", "1 0 GG", "1", "1 0 \"\\x4\""}) {
+        std::istringstream in(bad);
+        EXPECT_FALSE(script.Parse(in, error)) << bad;
+    }
+}
+
+namespace {
+
+// Runs the simulator with the given arguments and ports published in a
+// temporary folder, which a settings file maps to COM1 and COM2.
+class CLineSimRun {
+  public:
+    explicit CLineSimRun(std::vector<std::string> args) {
+        char dir[] = "/tmp/vomar-linesim-XXXXXX";
+        m_dir = ::mkdtemp(dir);
+        const char* bin = std::getenv("VOMAR_BIN_DIR");
+        std::vector<std::string> all{std::string(bin ? bin : ".") + "/vomar-linesim",
+                                     "--port1",
+                                     (m_dir / "p1").string(),
+                                     "--port2",
+                                     (m_dir / "p2").string(),
+                                     "--wait-open"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        m_bStarted = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        std::ofstream(m_dir / "VOMAR.INI") << "[Geraete]\nCOM1=" << (m_dir / "p1").string()
+                                           << "\nCOM2=" << (m_dir / "p2").string() << "\n";
+        SetSerialDeviceMapFile((m_dir / "VOMAR.INI").string());
+        for (int i = 0; i < 500 && !(fs::is_symlink(m_dir / "p1") && fs::is_symlink(m_dir / "p2"));
+             ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    ~CLineSimRun() {
+        SetSerialDeviceMapFile("");
+        if (m_bStarted) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        fs::remove_all(m_dir);
+    }
+    bool Ready() const { return m_bStarted && fs::is_symlink(m_dir / "p1"); }
+    // Waits for the simulator's own end; its exit code.
+    int Wait() {
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_bStarted = false;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    fs::path m_dir;
+    pid_t m_pid = 0;
+    bool m_bStarted = false;
+};
+
+std::vector<uint8_t> BytesOf(const std::vector<ReceivedChar>& items, int port) {
+    std::vector<uint8_t> out;
+    for (const auto& item : items) {
+        if (item.port == port) {
+            EXPECT_LT(item.value, 256);
+            out.push_back(static_cast<uint8_t>(item.value));
+        }
+    }
+    return out;
+}
+
+uint16_t Crc(const uint8_t* p, size_t n) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) {
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<uint16_t>(crc >> 1);
+        }
+    }
+    return crc;
+}
+
+} // namespace
+
+TEST(LineSim, BulkArrivesCompleteAndInPatternOnBothPorts) {
+    const size_t n = 300000;
+    CLineSimRun sim({"bulk", "--bytes", std::to_string(n)});
+    ASSERT_TRUE(sim.Ready());
+    CFakeWorkerOwner owner;
+    ComReaderThread first(&owner), second(&owner);
+    ASSERT_TRUE(first.Start(THREAD_PRIORITY_HIGHEST) && second.Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(first.OpenPort(1, "3000000,N,8,1", true, true)) << first.GetLastError();
+    ASSERT_TRUE(second.OpenPort(2, "3000000,N,8,1", true, true)) << second.GetLastError();
+    ASSERT_TRUE(owner.WaitForItems(2 * n));
+    EXPECT_EQ(sim.Wait(), 0);
+    const auto items = owner.Items();
+    EXPECT_EQ(items.size(), 2 * n);
+    for (int port : {1, 2}) {
+        const auto got = BytesOf(items, port);
+        ASSERT_EQ(got.size(), n);
+        EXPECT_EQ(LinePatternMismatch(port, 0, got.data(), got.size()), n) << port;
+    }
+}
+
+TEST(LineSim, DemoIsAMasterPollingASlaveWithValidChecksums) {
+    CLineSimRun sim({"demo", "--cycles", "2", "--baud", "115200", "--linger", "0"});
+    ASSERT_TRUE(sim.Ready());
+    CFakeWorkerOwner owner;
+    ComReaderThread first(&owner), second(&owner);
+    ASSERT_TRUE(first.Start(THREAD_PRIORITY_HIGHEST) && second.Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(first.OpenPort(1, "115200,N,8,1", true, true));
+    ASSERT_TRUE(second.OpenPort(2, "115200,N,8,1", true, true));
+    EXPECT_EQ(sim.Wait(), 0);
+    ASSERT_TRUE(owner.WaitForItems(2 * 8 + 2 * 11));
+    const auto requests = BytesOf(owner.Items(), 1);
+    const auto responses = BytesOf(owner.Items(), 2);
+    ASSERT_EQ(requests.size(), 16u);
+    ASSERT_EQ(responses.size(), 22u);
+    for (size_t at = 0; at < 16; at += 8) {
+        EXPECT_EQ(requests[at], 0x01);
+        EXPECT_EQ(requests[at + 1], 0x03);
+        EXPECT_EQ(Crc(&requests[at], 8), 0) << "a frame with its CRC checks to 0";
+    }
+    for (size_t at = 0; at < 22; at += 11) {
+        EXPECT_EQ(responses[at + 2], 6) << "three registers";
+        EXPECT_EQ(Crc(&responses[at], 11), 0);
+    }
+}

@@ -1,0 +1,308 @@
+// vomar-linesim: two simulated serial lines on pseudo-terminals, for trying
+// the monitor without hardware and for its tests and benchmarks.
+#include "tools/linesim/CLineScript.h"
+#include "tools/linesim/CPtyPort.h"
+#include "tools/linesim/LinePattern.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_bStop = 0;
+
+void OnSignal(int) {
+    g_bStop = 1;
+}
+
+const char kUsage[] =
+    "usage: vomar-linesim [options] demo [--cycles N] [--baud B]\n"
+    "       vomar-linesim [options] script [FILE|-]\n"
+    "       vomar-linesim [options] bulk --bytes N [--rate BYTES_PER_SECOND]\n"
+    "options:\n"
+    "  --port1 PATH, --port2 PATH  publish the device ends under these paths (symbolic links)\n"
+    "  --wait-open                 start the traffic once a monitor has opened both ports\n"
+    "  --linger MS                 stay this long after the traffic (default 200)\n"
+    "modes:\n"
+    "  demo    a master on port 1 polls a slave on port 2 (Modbus RTU, read holding\n"
+    "          registers, CRC-16) at the given baud rate; --cycles 0 runs until stopped\n"
+    "  script  steps '<port> <delay-ms> <data>', data as \"text\" with C escapes or hex bytes\n"
+    "  bulk    N bytes per port, full speed or at the given rate; byte i of port p is\n"
+    "          (i + 17*p) mod 251\n"
+    "The device paths are printed as 'port<n> <device> [<link>]'. Stops on SIGINT/SIGTERM.\n";
+
+int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Sleeps until the monotonic time t; false when stopped.
+bool SleepUntil(int64_t t) {
+    timespec ts{static_cast<time_t>(t / 1'000'000'000), static_cast<long>(t % 1'000'000'000)};
+    while (!g_bStop) {
+        const int r = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        if (r == 0) {
+            return true;
+        }
+        if (r != EINTR) {
+            return false;
+        }
+    }
+    return false;
+}
+
+uint16_t Crc16Modbus(const std::vector<uint8_t>& frame) {
+    uint16_t crc = 0xFFFF;
+    for (uint8_t b : frame) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i) {
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<uint16_t>(crc >> 1);
+        }
+    }
+    return crc;
+}
+
+void AppendCrc(std::vector<uint8_t>& frame) {
+    const uint16_t crc = Crc16Modbus(frame);
+    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<uint8_t>(crc >> 8));
+}
+
+// Sends a frame character by character at the line's pace, from time t on;
+// returns the time the last character has gone out.
+int64_t SendPaced(CPtyPort& port, const std::vector<uint8_t>& frame, int64_t t, int64_t charNs) {
+    for (uint8_t b : frame) {
+        if (!SleepUntil(t)) {
+            break;
+        }
+        port.Write(&b, 1, true);
+        t += charNs;
+    }
+    return t;
+}
+
+int RunDemo(CPtyPort* ports, long cycles, long baud) {
+    // Start bit, 8 data bits, stop bit.
+    const int64_t charNs = 10 * 1'000'000'000LL / baud;
+    unsigned seed = 12345;
+    auto random = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed >> 16) % static_cast<unsigned>(hi - lo + 1));
+    };
+    int64_t t = NowNs();
+    uint16_t counter = 0;
+    for (long n = 0; (cycles == 0 || n < cycles) && !g_bStop; ++n) {
+        const bool bad = n % 10 == 9; // now and then the master asks for a missing register
+        std::vector<uint8_t> request{0x01, 0x03, static_cast<uint8_t>(bad ? 0x01 : 0x00),
+                                     0x00, 0x00, 0x03};
+        AppendCrc(request);
+        t = SendPaced(ports[0], request, t, charNs);
+        // The slave thinks for a while before it answers.
+        t += static_cast<int64_t>(random(4, 15)) * 1'000'000;
+        std::vector<uint8_t> response;
+        if (bad) {
+            response = {0x01, 0x83, 0x02};
+        } else {
+            const int temperature = 215 + random(-8, 8); // tenths of a degree
+            const int pressure = 1013 + random(-3, 3);
+            ++counter;
+            response = {0x01,
+                        0x03,
+                        0x06,
+                        static_cast<uint8_t>(temperature >> 8),
+                        static_cast<uint8_t>(temperature),
+                        static_cast<uint8_t>(pressure >> 8),
+                        static_cast<uint8_t>(pressure),
+                        static_cast<uint8_t>(counter >> 8),
+                        static_cast<uint8_t>(counter)};
+        }
+        AppendCrc(response);
+        t = SendPaced(ports[1], response, t, charNs);
+        t += 250'000'000; // poll cycle
+        if (!SleepUntil(t)) {
+            break;
+        }
+    }
+    return 0;
+}
+
+int RunScript(CPtyPort* ports, const std::string& file) {
+    CLineScript script;
+    std::string error;
+    bool ok;
+    if (file.empty() || file == "-") {
+        ok = script.Parse(std::cin, error);
+    } else {
+        std::ifstream in(file);
+        if (!in) {
+            std::fprintf(stderr, "vomar-linesim: %s: %s\n", file.c_str(), std::strerror(errno));
+            return 1;
+        }
+        ok = script.Parse(in, error);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "vomar-linesim: %s\n", error.c_str());
+        return 1;
+    }
+    int64_t t = NowNs();
+    for (const auto& step : script.Steps()) {
+        t += static_cast<int64_t>(step.dDelayMs * 1e6);
+        if (!SleepUntil(t)) {
+            break;
+        }
+        ports[step.nPort - 1].Write(step.bytes.data(), step.bytes.size(), true);
+    }
+    return 0;
+}
+
+void BulkOne(CPtyPort& port, int nPort, uint64_t total, double rate) {
+    std::vector<uint8_t> chunk;
+    uint64_t sent = 0;
+    const int64_t start = NowNs();
+    while (sent < total && !g_bStop) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(total - sent, 4096));
+        if (rate > 0) {
+            // Pace in 1 ms slices: what is due by now goes out.
+            const int64_t now = NowNs();
+            const uint64_t due = static_cast<uint64_t>((now - start) * rate / 1e9) + 1;
+            if (due <= sent) {
+                SleepUntil(now + 1'000'000);
+                continue;
+            }
+            n = static_cast<size_t>(std::min<uint64_t>(n, due - sent));
+        }
+        chunk.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            chunk[i] = LinePatternByte(nPort, sent + i);
+        }
+        if (!port.Write(chunk.data(), n)) {
+            break;
+        }
+        sent += n;
+    }
+}
+
+int RunBulk(CPtyPort* ports, uint64_t total, double rate) {
+    std::thread second(BulkOne, std::ref(ports[1]), 2, total, rate);
+    BulkOne(ports[0], 1, total, rate);
+    second.join();
+    return 0;
+}
+
+bool ReadNumber(const char* text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && value >= 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string links[2];
+    bool waitOpen = false;
+    double linger = 200, cycles = 0, baud = 9600, bytes = -1, rate = 0;
+    std::string mode, file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](double& out) {
+            if (i + 1 >= argc || !ReadNumber(argv[i + 1], out)) {
+                std::fprintf(stderr, "vomar-linesim: %s needs a number\n%s", arg.c_str(), kUsage);
+                std::exit(2);
+            }
+            ++i;
+        };
+        if (arg == "--port1" || arg == "--port2") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s", kUsage);
+                return 2;
+            }
+            links[arg == "--port1" ? 0 : 1] = argv[++i];
+        } else if (arg == "--wait-open") {
+            waitOpen = true;
+        } else if (arg == "--linger") {
+            value(linger);
+        } else if (arg == "--cycles") {
+            value(cycles);
+        } else if (arg == "--baud") {
+            value(baud);
+        } else if (arg == "--bytes") {
+            value(bytes);
+        } else if (arg == "--rate") {
+            value(rate);
+        } else if (arg == "-h" || arg == "--help") {
+            std::printf("%s", kUsage);
+            return 0;
+        } else if (mode.empty() && (arg == "demo" || arg == "script" || arg == "bulk")) {
+            mode = arg;
+        } else if (mode == "script" && file.empty()) {
+            file = arg;
+        } else {
+            std::fprintf(stderr, "vomar-linesim: unknown argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (mode.empty() || (mode == "bulk" && bytes < 0) || (mode == "demo" && baud < 50)) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CPtyPort ports[2];
+    for (int p = 0; p < 2; ++p) {
+        std::string error;
+        if (!ports[p].Create(links[p], error)) {
+            std::fprintf(stderr, "vomar-linesim: port %d: %s\n", p + 1, error.c_str());
+            return 1;
+        }
+        std::printf("port%d %s%s%s\n", p + 1, ports[p].DevicePath().c_str(),
+                    links[p].empty() ? "" : " ", links[p].c_str());
+    }
+    std::fflush(stdout);
+
+    while (waitOpen && !g_bStop &&
+           !(ports[0].WasOpenedByMonitor() && ports[1].WasOpenedByMonitor())) {
+        SleepUntil(NowNs() + 10'000'000);
+    }
+    int result = 0;
+    if (!g_bStop) {
+        if (mode == "demo") {
+            result = RunDemo(ports, static_cast<long>(cycles), static_cast<long>(baud));
+        } else if (mode == "script") {
+            result = RunScript(ports, file);
+        } else {
+            result = RunBulk(ports, static_cast<uint64_t>(bytes), rate);
+        }
+    }
+    // Let the monitor take what is still on the lines before they go away.
+    const int64_t deadline = NowNs() + 10'000'000'000LL;
+    auto unread = [&ports](int p) {
+        return ports[p].WasOpenedByMonitor() && ports[p].Unread() > 0;
+    };
+    while (!g_bStop && NowNs() < deadline && (unread(0) || unread(1))) {
+        SleepUntil(NowNs() + 5'000'000);
+    }
+    if (!g_bStop) {
+        SleepUntil(NowNs() + static_cast<int64_t>(linger * 1e6));
+    }
+    return result;
+}
