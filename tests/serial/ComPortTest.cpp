@@ -188,3 +188,34 @@ TEST_F(ComPortTest, VanishedDeviceActsAsClosed) {
     port.Close();
     EXPECT_FALSE(port.IsOpen());
 }
+
+TEST(ComPortCodes, DecodedLineEventsGiveTheirValueCodes) {
+    // The port hands an event's error word to ErrorToCode; what the decoder
+    // makes of the driver's marks and counters therefore decides the code.
+    const struct {
+        const char* name;
+        std::string bytes;
+        SerialErrorCounts rise;
+        int code;
+    } cases[] = {
+        {"break", std::string("\xFF\x00\x00", 3), {1, 0, 0, 0, 0}, VALUE_BREAK},
+        {"framing", std::string("\xFF\x00\x41", 3), {0, 1, 0, 0, 0}, VALUE_FRAMING},
+        {"parity", std::string("\xFF\x00\x41", 3), {0, 0, 1, 0, 0}, VALUE_PARITY},
+        {"overrun", "", {0, 0, 0, 1, 0}, VALUE_OVERRUN},
+        {"overflow", "", {0, 0, 0, 0, 3}, VALUE_RX_OVERFLOW},
+        {"framing and parity at once",
+         std::string("\xFF\x00\x41", 3),
+         {0, 1, 1, 0, 0},
+         VALUE_FRAMING},
+        {"overrun and overflow at once", "", {0, 0, 0, 2, 1}, VALUE_OVERRUN},
+    };
+    for (const auto& c : cases) {
+        CSerialDecoder decoder;
+        std::vector<uint32_t> items;
+        decoder.Decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &c.rise,
+                       items);
+        ASSERT_EQ(items.size(), 1u) << c.name;
+        ASSERT_TRUE(CSerialDecoder::IsEvent(items[0])) << c.name;
+        EXPECT_EQ(::ErrorToCode(CSerialDecoder::EventBits(items[0])), c.code) << c.name;
+    }
+}

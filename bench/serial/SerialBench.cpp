@@ -1,0 +1,390 @@
+// Serial readers against a minimal poll+read reader on pseudo-terminals:
+// (a) throughput and CPU per MB of two ports, (b) write-to-timestamp latency.
+// Run: build/bench/vomar_bench_serial [megabytes-per-port]
+#include "platform/SerialDeviceMap.h"
+#include "platform/TimeSource.h"
+#include "serial/ComReaderThread.h"
+#include "tools/linesim/LinePattern.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int64_t NowNs() {
+    return CTimeSource().GetTimeStamp();
+}
+
+double CpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+struct SPty {
+    int nMaster = -1;
+    std::string strSlave;
+    bool Create() {
+        nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (nMaster < 0 || ::grantpt(nMaster) || ::unlockpt(nMaster) ||
+            ::ptsname_r(nMaster, name, sizeof name)) {
+            return false;
+        }
+        strSlave = name;
+        return true;
+    }
+    ~SPty() {
+        if (nMaster >= 0) {
+            ::close(nMaster);
+        }
+    }
+};
+
+void WriteAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// Writes the bulk pattern on the port: full speed (rate 0) or paced in 1 ms
+// slices at rate bytes per second.
+void WritePattern(int fd, int port, uint64_t total, double rate) {
+    std::vector<uint8_t> chunk(4096);
+    uint64_t sent = 0;
+    const int64_t start = NowNs();
+    while (sent < total) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(total - sent, chunk.size()));
+        if (rate > 0) {
+            const uint64_t due = static_cast<uint64_t>((NowNs() - start) * rate / 1e9) + 1;
+            if (due <= sent) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                continue;
+            }
+            n = static_cast<size_t>(std::min<uint64_t>(n, due - sent));
+        }
+        for (size_t i = 0; i < n; ++i) {
+            chunk[i] = LinePatternByte(port, sent + i);
+        }
+        WriteAll(fd, chunk.data(), n);
+        sent += n;
+    }
+}
+
+// The writers run in a child process, so the parent's CPU time is the
+// readers' own.
+pid_t StartWriters(SPty* ptys, uint64_t total, double rate) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::thread second(WritePattern, ptys[1].nMaster, 2, total, rate);
+        WritePattern(ptys[0].nMaster, 1, total, rate);
+        second.join();
+        ::_exit(0);
+    }
+    return pid;
+}
+
+// Counts what arrives and checks the pattern, as cheaply as the floor does.
+class CCountingOwner : public CWorkerOwner {
+  public:
+    int64_t GetTimeStamp() const override { return m_clock.GetTimeStamp(); }
+    bool PostReceivedChars(std::vector<ReceivedChar>&& burst) override {
+        std::lock_guard lock(m_mutex);
+        for (const auto& item : burst) {
+            const int p = item.port == 1 ? 0 : 1;
+            if (item.value != LinePatternByte(item.port, m_nCount[p])) {
+                ++m_nBad;
+            }
+            ++m_nCount[p];
+            if (m_pStamps && p == 0) {
+                m_pStamps->push_back(item.timestamp);
+            }
+        }
+        m_cv.notify_all();
+        return true;
+    }
+    void SendShowRecords(int, int) override {}
+    std::timed_mutex& GetDisplayLock() override { return m_display; }
+    bool WaitFor(uint64_t perPort, int seconds) {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::seconds(seconds),
+                             [&] { return m_nCount[0] >= perPort && m_nCount[1] >= perPort; });
+    }
+    uint64_t Bad() {
+        std::lock_guard lock(m_mutex);
+        return m_nBad;
+    }
+    uint64_t Count(int p) {
+        std::lock_guard lock(m_mutex);
+        return m_nCount[p];
+    }
+    std::vector<int64_t>* m_pStamps = nullptr;
+
+  private:
+    CTimeSource m_clock;
+    std::timed_mutex m_display;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    uint64_t m_nCount[2] = {0, 0};
+    uint64_t m_nBad = 0;
+};
+
+std::string g_strIni;
+
+void MapPorts(SPty* ptys) {
+    std::ofstream(g_strIni) << "[Geraete]\nCOM1=" << ptys[0].strSlave
+                            << "\nCOM2=" << ptys[1].strSlave << "\n";
+    SetSerialDeviceMapFile(g_strIni);
+}
+
+struct SResult {
+    double dSeconds = 0, dCpu = 0;
+    uint64_t nBytes = 0, nBad = 0;
+    bool bComplete = false;
+};
+
+SResult RunReaders(uint64_t perPort, double rate) {
+    SPty ptys[2];
+    if (!ptys[0].Create() || !ptys[1].Create()) {
+        return {};
+    }
+    MapPorts(ptys);
+    CCountingOwner owner;
+    SResult r;
+    {
+        ComReaderThread first(&owner), second(&owner);
+        first.Start(THREAD_PRIORITY_HIGHEST);
+        second.Start(THREAD_PRIORITY_HIGHEST);
+        if (!first.OpenPort(1, "12000000,N,8,1", true, true) ||
+            !second.OpenPort(2, "12000000,N,8,1", true, true)) {
+            std::fprintf(stderr, "open failed: %u %u\n", first.GetLastError(),
+                         second.GetLastError());
+            return {};
+        }
+        const double cpu0 = CpuSeconds();
+        const int64_t t0 = NowNs();
+        const pid_t writer = StartWriters(ptys, perPort, rate);
+        r.bComplete = owner.WaitFor(perPort, 120);
+        r.dSeconds = static_cast<double>(NowNs() - t0) / 1e9;
+        r.dCpu = CpuSeconds() - cpu0;
+        ::waitpid(writer, nullptr, 0);
+    }
+    r.nBytes = owner.Count(0) + owner.Count(1);
+    r.nBad = owner.Bad();
+    return r;
+}
+
+// The floor: one thread per port, poll and one large read per wake-up.
+SResult RunFloor(uint64_t perPort, double rate) {
+    SPty ptys[2];
+    if (!ptys[0].Create() || !ptys[1].Create()) {
+        return {};
+    }
+    int fds[2];
+    for (int p = 0; p < 2; ++p) {
+        fds[p] = ::open(ptys[p].strSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios tio{};
+        ::tcgetattr(fds[p], &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fds[p], TCSANOW, &tio);
+    }
+    std::atomic<uint64_t> counts[2] = {0, 0};
+    std::atomic<uint64_t> bad{0};
+    auto reader = [&](int p) {
+        std::vector<uint8_t> buf(65536);
+        uint64_t n = 0;
+        while (n < perPort) {
+            pollfd pfd{fds[p], POLLIN, 0};
+            if (::poll(&pfd, 1, 5000) <= 0) {
+                break;
+            }
+            const ssize_t got = ::read(fds[p], buf.data(), buf.size());
+            if (got <= 0) {
+                continue;
+            }
+            for (ssize_t i = 0; i < got; ++i) {
+                if (buf[static_cast<size_t>(i)] !=
+                    LinePatternByte(p + 1, n + static_cast<uint64_t>(i))) {
+                    ++bad;
+                }
+            }
+            n += static_cast<uint64_t>(got);
+            counts[p] = n;
+        }
+    };
+    SResult r;
+    const double cpu0 = CpuSeconds();
+    const int64_t t0 = NowNs();
+    const pid_t writer = StartWriters(ptys, perPort, rate);
+    std::thread a(reader, 0), b(reader, 1);
+    a.join();
+    b.join();
+    r.dSeconds = static_cast<double>(NowNs() - t0) / 1e9;
+    r.dCpu = CpuSeconds() - cpu0;
+    ::waitpid(writer, nullptr, 0);
+    r.nBytes = counts[0] + counts[1];
+    r.nBad = bad;
+    r.bComplete = counts[0] >= perPort && counts[1] >= perPort;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return r;
+}
+
+void Print(const char* name, const SResult& r) {
+    const double mb = static_cast<double>(r.nBytes) / 1e6;
+    std::printf("  %-26s %8.1f MB/s  %7.4f CPU-s/MB  %5.1f%% CPU  %s, %llu bad\n", name,
+                mb / r.dSeconds, r.dCpu / mb, 100.0 * r.dCpu / r.dSeconds,
+                r.bComplete ? "complete" : "INCOMPLETE", static_cast<unsigned long long>(r.nBad));
+}
+
+// Latency: one byte every period on port 1, the write time against the
+// timestamp the reader gave it.
+std::vector<int64_t> LatencyReaders(int samples, int64_t periodNs) {
+    SPty ptys[2];
+    if (!ptys[0].Create() || !ptys[1].Create()) {
+        return {};
+    }
+    MapPorts(ptys);
+    CCountingOwner owner;
+    std::vector<int64_t> stamps, sent(static_cast<size_t>(samples));
+    stamps.reserve(static_cast<size_t>(samples));
+    owner.m_pStamps = &stamps;
+    {
+        ComReaderThread reader(&owner);
+        reader.Start(THREAD_PRIORITY_HIGHEST);
+        if (!reader.OpenPort(1, "12000000,N,8,1", true, true)) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int64_t t = NowNs();
+        for (int i = 0; i < samples; ++i) {
+            t += periodNs;
+            while (NowNs() < t) {
+            }
+            const uint8_t b = LinePatternByte(1, static_cast<uint64_t>(i));
+            sent[static_cast<size_t>(i)] = NowNs();
+            WriteAll(ptys[0].nMaster, &b, 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::vector<int64_t> lat;
+    for (size_t i = 0; i < std::min(stamps.size(), sent.size()); ++i) {
+        lat.push_back(stamps[i] - sent[i]);
+    }
+    return lat;
+}
+
+std::vector<int64_t> LatencyFloor(int samples, int64_t periodNs) {
+    SPty pty;
+    if (!pty.Create()) {
+        return {};
+    }
+    const int fd = ::open(pty.strSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    std::vector<int64_t> stamps, sent(static_cast<size_t>(samples));
+    stamps.reserve(static_cast<size_t>(samples));
+    std::thread reader([&] {
+        uint8_t buf[4096];
+        while (static_cast<int>(stamps.size()) < samples) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 2000) <= 0) {
+                break;
+            }
+            const int64_t now = NowNs();
+            const ssize_t got = ::read(fd, buf, sizeof buf);
+            for (ssize_t i = 0; i < got; ++i) {
+                stamps.push_back(now);
+            }
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int64_t t = NowNs();
+    for (int i = 0; i < samples; ++i) {
+        t += periodNs;
+        while (NowNs() < t) {
+        }
+        const uint8_t b = 0x55;
+        sent[static_cast<size_t>(i)] = NowNs();
+        WriteAll(pty.nMaster, &b, 1);
+    }
+    reader.join();
+    ::close(fd);
+    std::vector<int64_t> lat;
+    for (size_t i = 0; i < std::min(stamps.size(), sent.size()); ++i) {
+        lat.push_back(stamps[i] - sent[i]);
+    }
+    return lat;
+}
+
+void PrintLatency(const char* name, std::vector<int64_t> lat, int samples) {
+    if (lat.empty()) {
+        std::printf("  %-26s no samples\n", name);
+        return;
+    }
+    std::sort(lat.begin(), lat.end());
+    auto at = [&](double q) {
+        return static_cast<double>(
+                   lat[static_cast<size_t>(q * static_cast<double>(lat.size() - 1))]) /
+               1000.0;
+    };
+    std::printf("  %-26s p50 %7.1f us  p99 %7.1f us  max %8.1f us  (%zu of %d)\n", name, at(0.5),
+                at(0.99), static_cast<double>(lat.back()) / 1000.0, lat.size(), samples);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double mbPerPort = argc > 1 ? std::atof(argv[1]) : 32;
+    const uint64_t perPort = static_cast<uint64_t>(mbPerPort * 1e6);
+    char dir[] = "/tmp/vomar-bench-XXXXXX";
+    if (!::mkdtemp(dir)) {
+        return 1;
+    }
+    g_strIni = std::string(dir) + "/VOMAR.INI";
+
+    std::printf("(a) two ports, %.0f MB each, full speed\n", mbPerPort);
+    Print("ComReaderThread x2", RunReaders(perPort, 0));
+    Print("poll+read floor x2", RunFloor(perPort, 0));
+    std::printf("(a') two ports at 1.2 MB/s each (12 Mbaud), 3 s\n");
+    Print("ComReaderThread x2", RunReaders(3'600'000, 1.2e6));
+    Print("poll+read floor x2", RunFloor(3'600'000, 1.2e6));
+    for (const int64_t period : {100'000LL, 1'000'000LL}) {
+        const int samples = period == 100'000 ? 20000 : 3000;
+        std::printf("(b) write-to-timestamp latency, one byte every %lld us\n",
+                    static_cast<long long>(period / 1000));
+        PrintLatency("ComReaderThread", LatencyReaders(samples, period), samples);
+        PrintLatency("poll+read floor", LatencyFloor(samples, period), samples);
+    }
+    SetSerialDeviceMapFile("");
+    std::remove(g_strIni.c_str());
+    ::rmdir(dir);
+    return 0;
+}
