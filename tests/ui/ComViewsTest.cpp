@@ -6,10 +6,12 @@
 #include "ui/ComListView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -215,6 +217,22 @@ TEST_F(ViewTest, ListScrollToEndShowsTheWholeLastRow) {
     EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(view.GetModel()->index(999, 0))));
 }
 
+TEST_F(ViewTest, ListCopiesTheSelectedRowsAsTabSeparatedLines) {
+    ComListView view(kHeaders);
+    std::vector<ComRecord> records = MakeRecords(0, 3);
+    records[2].value = 'B';
+    records[2].displayMode = DISPLAY_ASCII;
+    view.AppendRecords(records.data(), 3);
+    view.selectRow(0);
+    view.selectionModel()->select(view.GetModel()->index(2, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "00000\t   0:00:00.000\t   0:00:00.000\t1\t<NUL>\t<NUL>\tAbsolut\n"
+              "00002\t   0:00:00.000\t   0:00:00.000\t1\t\tB\tAbsolut\n");
+}
+
 // ------------------------------------------------------------------ edit view
 
 std::string WidgetText(const ComEditView& view) {
@@ -268,6 +286,8 @@ TEST_F(ViewTest, EditViewLineLengthFollowsTheWidthSoLinesNeverWrap) {
         const qreal dWidth = view.viewport()->width() - 2 * view.document()->documentMargin();
         EXPECT_EQ(view.GetLineChars(), static_cast<int>(dWidth / metrics.averageCharWidth()) - 5)
             << nWidth;
+        // The widget wraps at its width less the margins and the caret.
+        const qreal dWrapWidth = dWidth - view.cursorWidth();
 
         view.ClearView(false);
         const std::vector<ComRecord> records = MakeRecords(0, 2049);
@@ -275,7 +295,7 @@ TEST_F(ViewTest, EditViewLineLengthFollowsTheWidthSoLinesNeverWrap) {
         view.ScrollToEnd();
         int nLongest = 0;
         for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
-            ASSERT_LE(metrics.horizontalAdvance(block.text()), dWidth)
+            ASSERT_LE(metrics.horizontalAdvance(block.text()), dWrapWidth)
                 << block.text().toStdString();
             nLongest = std::max(nLongest, static_cast<int>(block.text().size()));
         }
