@@ -424,6 +424,8 @@ void CCaptureControl::CheckRefresh() {
 }
 
 void CCaptureControl::RefreshViews(int nFirst, int nLast) {
+    if (!m_pRefresher) // closed, or not yet created
+        return;
     std::unique_lock lock(m_mutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
