@@ -1,0 +1,293 @@
+// The capture from end to end: the line simulator on two pseudo-terminals,
+// the real port readers and refresh thread, the controller on a fake host,
+// and the log file checked line by line against the bytes sent.
+#include "FakeCaptureHost.h"
+#include "core/CCaptureControl.h"
+#include "platform/SerialDeviceMap.h"
+#include "res/ResourceIds.h"
+#include "settings/CSettings.h"
+#include "tools/linesim/LinePattern.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// vomar-linesim with its two lines published in a scratch folder, which a
+// settings file maps to COM1 and COM2. The traffic starts once both lines
+// are open.
+class CLineSim {
+  public:
+    CLineSim(const fs::path& dir, std::vector<std::string> args) : m_dir(dir) {
+        const char* pBin = std::getenv("VOMAR_BIN_DIR");
+        std::vector<std::string> all{std::string(pBin ? pBin : "../bin") + "/vomar-linesim",
+                                     "--port1",
+                                     (m_dir / "com1").string(),
+                                     "--port2",
+                                     (m_dir / "com2").string(),
+                                     "--wait-open",
+                                     "--linger",
+                                     "300"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        m_bStarted = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        std::ofstream(m_dir / "DEVICES.INI") << "[Geraete]\nCOM1=" << (m_dir / "com1").string()
+                                             << "\nCOM2=" << (m_dir / "com2").string() << "\n";
+        SetSerialDeviceMapFile((m_dir / "DEVICES.INI").string());
+        for (int i = 0; i < 1000 && !Ready(); ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    ~CLineSim() {
+        SetSerialDeviceMapFile("");
+        if (m_bStarted) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Ready() const {
+        return m_bStarted && fs::is_symlink(m_dir / "com1") && fs::is_symlink(m_dir / "com2");
+    }
+    // True once the simulator has ended by itself.
+    bool Ended() {
+        if (!m_bStarted)
+            return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_bStarted = false;
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    fs::path m_dir;
+    pid_t m_pid = 0;
+    bool m_bStarted = false;
+};
+
+struct CLogLine {
+    int nValue = -1;
+    int nIndex = -1;
+    int nPort = -1;
+};
+
+// The first three fields of each line of a log written in mode
+// "Reine Hexanzeige", where every byte is two hex digits and a blank.
+std::vector<CLogLine> ReadLogLines(const fs::path& path, std::string& strError) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string s = ss.str();
+    std::vector<CLogLine> lines;
+    size_t nPos = 0;
+    while (nPos < s.size()) {
+        const size_t nEnd = s.find("\r\n", nPos);
+        if (nEnd == std::string::npos) {
+            strError = "line without CR LF at byte " + std::to_string(nPos);
+            return lines;
+        }
+        const std::string strLine = s.substr(nPos, nEnd - nPos);
+        CLogLine line;
+        unsigned nValue = 0;
+        int nIndex = 0;
+        int nPort = 0;
+        char mode[32] = {};
+        if (std::sscanf(strLine.c_str(), "%2x ;%d;%d;%31[^;];", &nValue, &nIndex, &nPort, mode) !=
+                4 ||
+            std::string(mode) != "Reine Hexanzeige") {
+            strError = "unexpected line: " + strLine;
+            return lines;
+        }
+        lines.push_back({static_cast<int>(nValue), nIndex, nPort});
+        nPos = nEnd + 2;
+    }
+    return lines;
+}
+
+class CaptureLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char dir[] = "/tmp/vomar-capture-line-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        m_dir = dir;
+    }
+    void TearDown() override {
+        if (m_pCapture) {
+            m_pCapture->OnClose();
+            m_host.Pump();
+            m_pCapture.reset();
+        }
+        fs::remove_all(m_dir);
+    }
+
+    void Start(const std::function<void(CSettings&)>& adjust) {
+        auto pSettings = std::make_unique<CSettings>((m_dir / "VOMAR.INI").string());
+        pSettings->Load();
+        pSettings->m_nFirstPort = 1;
+        pSettings->m_nSecondPort = 2;
+        pSettings->m_nBaudRate = 115200;
+        pSettings->m_strDisplay = "Reine Hexanzeige";
+        pSettings->m_nDataDisplay = 0;
+        pSettings->m_nRefreshMs = 100;
+        pSettings->m_nRefreshChars = 1000;
+        pSettings->m_bLoggingEnable = 1;
+        pSettings->m_strLogFile = (m_dir / "log.txt").string();
+        adjust(*pSettings);
+        m_pCapture = std::make_unique<CCaptureControl>(m_host);
+        m_pCapture->OnCreateCapture(std::move(pSettings));
+        m_host.m_checked[ID_CAPTURE_STOP] = false;
+        m_pCapture->UpdateCaptureState();
+        ASSERT_TRUE(m_host.m_messages.empty()) << "port open failed: " << m_host.m_messages[0];
+    }
+
+    // Plays the user-interface thread with its 50 ms timer until done holds.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
+        auto next = std::chrono::steady_clock::now();
+        return m_host.PumpUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() >= next) {
+                    m_pCapture->OnTimer();
+                    next += 50ms;
+                }
+                return done();
+            },
+            timeout);
+    }
+
+    // Stops the capture (the readers are gone then) and takes in what they
+    // posted last.
+    void StopCapture() {
+        m_host.m_checked[ID_CAPTURE_STOP] = true;
+        m_pCapture->UpdateCaptureState();
+        m_host.Pump();
+    }
+
+    fs::path m_dir;
+    CFakeCaptureHost m_host;
+    std::unique_ptr<CCaptureControl> m_pCapture;
+};
+
+} // namespace
+
+TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
+    constexpr int kPerPort = 60000;
+    constexpr int kBuffer = 8192;
+    CLineSim sim(m_dir, {"bulk", "--bytes", std::to_string(kPerPort)});
+    ASSERT_TRUE(sim.Ready());
+    Start([](CSettings& s) {
+        s.m_nMaxBuffer = kBuffer;
+        s.m_bLogOnOverflow = 1;
+    });
+
+    // Everything sent shows up in the view.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (sim.Ended())
+                m_pCapture->m_bForceRefresh = true;
+            return m_host.m_view.size() >= 2u * kPerPort;
+        },
+        120s))
+        << "view holds " << m_host.m_view.size();
+    StopCapture();
+    m_pCapture->OnClose();
+    ASSERT_EQ(m_host.m_view.size(), 2u * kPerPort);
+    EXPECT_TRUE(m_host.m_messages.empty());
+    EXPECT_TRUE(m_host.m_texts.empty());
+
+    // The view: each port's bytes as sent, buffer after buffer in order.
+    uint64_t next[3] = {0, 0, 0};
+    const std::vector<ComRecord>& view = m_host.m_view;
+    for (size_t i = 0; i < view.size(); ++i) {
+        const ComRecord& r = view[i];
+        ASSERT_TRUE(r.port == 1 || r.port == 2) << i;
+        ASSERT_EQ(r.value, LinePatternByte(r.port, next[r.port])) << "view " << i;
+        ++next[r.port];
+        ASSERT_EQ(r.index, static_cast<int>(i % kBuffer)) << "view " << i;
+        ASSERT_EQ(r.displayMode, 1);
+    }
+
+    // The log: every full buffer, line by line the records the view got.
+    std::string strError;
+    const std::vector<CLogLine> lines = ReadLogLines(m_dir / "log.txt", strError);
+    ASSERT_TRUE(strError.empty()) << strError;
+    const size_t nLogged = (2u * kPerPort / kBuffer) * kBuffer;
+    ASSERT_EQ(lines.size(), nLogged);
+    for (size_t i = 0; i < nLogged; ++i) {
+        ASSERT_EQ(lines[i].nValue, view[i].value) << "log line " << i;
+        ASSERT_EQ(lines[i].nIndex, view[i].index) << "log line " << i;
+        ASSERT_EQ(lines[i].nPort, view[i].port) << "log line " << i;
+    }
+}
+
+TEST_F(CaptureLineTest, ScriptedTrafficWithTheTriggerAndLogOnTrigger) {
+    const fs::path script = m_dir / "trigger.script";
+    std::ofstream(script) << "# noise before the start, then two captures\n"
+                             "1 0 \"xxS\"\n"
+                             "2 40 \"early\"\n"
+                             "1 40 \"T\"\n"
+                             "2 40 \"hello\"\n"
+                             "1 40 \"data1\\r\\n\"\n"
+                             "2 40 \"dropped\"\n"
+                             "1 40 \"noise\\r\\n\"\n"
+                             "1 40 \"ST\"\n"
+                             "2 40 \"b\"\n"
+                             "1 40 \"end\\r\\n\"\n";
+    CLineSim sim(m_dir, {"script", script.string()});
+    ASSERT_TRUE(sim.Ready());
+    Start([](CSettings& s) {
+        s.m_bTriggerEnabled = 1;
+        s.m_nTriggerPort = 1;
+        s.m_strStartSeq = "53 54";
+        s.m_strStopSeq = "0D 0A";
+        s.m_bLogOnTrigger = 1;
+    });
+    ASSERT_TRUE(RunUntil([&] { return sim.Ended(); }, 60s));
+    StopCapture();
+    m_pCapture->OnClose();
+
+    std::string strError;
+    const std::vector<CLogLine> lines = ReadLogLines(m_dir / "log.txt", strError);
+    ASSERT_TRUE(strError.empty()) << strError;
+    std::string strLogged;
+    std::string strPorts;
+    for (const CLogLine& line : lines) {
+        strLogged.push_back(static_cast<char>(line.nValue));
+        strPorts.push_back(static_cast<char>('0' + line.nPort));
+    }
+    EXPECT_EQ(strLogged, "SThellodata1\r\nSTbend\r\n");
+    EXPECT_EQ(strPorts, "1122222111111111211111");
+    // Each capture starts at index 0.
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[0].nIndex, 0);
+    EXPECT_EQ(lines[13].nIndex, 13);
+    EXPECT_EQ(lines[14].nIndex, 0);
+    EXPECT_EQ(lines[21].nIndex, 7);
+    // The view holds the second capture: the start cleared it.
+    std::string strShown;
+    for (const ComRecord& r : m_host.m_view)
+        strShown.push_back(static_cast<char>(r.value));
+    EXPECT_EQ(strShown, "STbend\r\n");
+}
