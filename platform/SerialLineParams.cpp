@@ -155,6 +155,6 @@ void ApplyLineParams(termios2& tio, const SerialLineParams& params) {
     }
     tio.c_ispeed = params.nBaud;
     tio.c_ospeed = params.nBaud;
-    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
 }

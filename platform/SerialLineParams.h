@@ -29,5 +29,7 @@ SerialLineParams LineParamsFromTermios(const termios2& tio);
 // handling would override the operator's RTS choice). Breaks and bad
 // characters are marked in the stream (PARMRK, INPCK) and a received FF is
 // doubled, so the reader learns of them at the place they happened. Any
-// baud rate goes through BOTHER. Reads return at once (VMIN 0, VTIME 0).
+// baud rate goes through BOTHER. VMIN is 1, VTIME 0: the device is read
+// without blocking anyway, and with VMIN 0 the terminal layer wakes a poll
+// on new input only milliseconds late.
 void ApplyLineParams(termios2& tio, const SerialLineParams& params);

@@ -68,6 +68,7 @@ TEST(SerialLineParams, MakesRawMarkedLineAndReadsItBack) {
             EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
             EXPECT_EQ(tio.c_oflag & OPOST, 0u);
             EXPECT_TRUE(tio.c_cflag & CREAD);
+            EXPECT_EQ(tio.c_cc[VMIN], 1) << "prompt poll wake-ups";
         }
     }
 }
