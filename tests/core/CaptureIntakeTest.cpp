@@ -314,3 +314,24 @@ TEST_F(CaptureFixture, BufferSizeChangedBeforeTheResetNeverWidensTheOldBuffers) 
     EXPECT_EQ(m_pCapture->m_nCount, 4);
     EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
 }
+
+TEST_F(CaptureFixture, RefillShowsTheWholeBufferAndAnOlderRangeAddsNothing) {
+    Create([](CSettings& s) {
+        s.m_nDataDisplay = 0;
+        s.m_nRefreshChars = 1;
+    });
+    FeedText(201, "abc");
+    EXPECT_TRUE(Tick());
+    FeedText(201, "de");
+    m_host.ClearView(false);
+    m_pCapture->RefillView();
+    EXPECT_EQ(m_host.m_view.size(), 5u);
+    EXPECT_EQ(m_pCapture->m_nShown, 5);
+    // A feed of records the refill already showed changes nothing.
+    m_pCapture->OnShowRecords(3, 4);
+    EXPECT_EQ(m_host.m_view.size(), 5u);
+    FeedText(201, "f");
+    m_pCapture->OnShowRecords(0, 9);
+    ASSERT_EQ(m_host.m_view.size(), 6u);
+    EXPECT_EQ(m_host.m_view.back().value, 'f');
+}
