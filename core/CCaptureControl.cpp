@@ -4,6 +4,7 @@
 #include "core/TriggerSequence.h"
 #include "core/TriggerWindow.h"
 #include "core/ValueCodes.h"
+#include "render/TimeFormat.h"
 #include "res/ResourceIds.h"
 #include "serial/CRefreshThread.h"
 #include "serial/ComReaderThread.h"
@@ -112,6 +113,8 @@ void CCaptureControl::OnCreateCapture(std::unique_ptr<CSettings> pSettings) {
     m_nStartFill = m_nStopFill = 0;
     m_bCapturing = m_bTriggerStopped = false;
     m_pSettings = std::move(pSettings);
+    // The views render times with the frequency of this capture's clock.
+    SetCounterFrequency(m_llFrequency);
     AllocateBuffers();
     LoadTriggerSequences();
     {
