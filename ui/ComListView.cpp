@@ -7,13 +7,56 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+
+namespace {
+
+// Cells are one line of plain text. Drawing them straight, rather than
+// through the style's general item painting (icons, check boxes, eliding
+// layouts), keeps a repaint of the visible rows cheap while records stream in.
+class CCellDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool bSelected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                    : QPalette::Inactive;
+        if (bSelected) {
+            pPainter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        }
+        const QString strText = index.data(Qt::DisplayRole).toString();
+        if (strText.isEmpty()) {
+            return;
+        }
+        pPainter->save();
+        pPainter->setFont(option.font);
+        pPainter->setPen(
+            option.palette.color(group, bSelected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect textRect = option.rect.adjusted(kMargin, 0, -kMargin, 0);
+        pPainter->setClipRect(textRect);
+        pPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           strText);
+        pPainter->restore();
+    }
+
+  private:
+    static constexpr int kMargin = 4;
+};
+
+} // namespace
 
 ComListView::ComListView(const QStringList& headers, QWidget* pParent)
     : QTableView(pParent), m_pModel(new ComListModel(headers, this)) {
     setModel(m_pModel);
+    setItemDelegate(new CCellDelegate(this));
     setFont(CreateViewFont());
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
