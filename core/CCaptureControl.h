@@ -24,9 +24,6 @@ class CLogWriterThread;
 // CWorkerOwner calls, which post into that thread.
 class CCaptureControl : public CWorkerOwner {
   public:
-    // String shown when the log writer fell too far behind: one number, the
-    // records that were not logged.
-    static constexpr int IDS_LOG_RECORDS_DROPPED = 174;
     static constexpr int kRefreshTimerMs = 50;
     static constexpr int kShowChunk = 2049;
     // Records the log writer may have waiting before further requests are

@@ -58,6 +58,7 @@ constexpr int IDS_OVERRUN = 165;
 constexpr int IDS_RX_OVERFLOW = 166;
 constexpr int IDS_LANGUAGE_CHANGED = 172;
 constexpr int IDS_DOC_TITLE = 173;
+constexpr int IDS_LOG_RECORDS_DROPPED = 174; // one number: records not logged
 
 // Standard data-exchange prompts, carried by every language module.
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits

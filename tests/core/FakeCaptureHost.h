@@ -1,6 +1,7 @@
 #pragma once
 #include "core/CCaptureControl.h"
 #include "core/CCaptureHost.h"
+#include "res/ResourceIds.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,7 +37,7 @@ class CFakeCaptureHost : public CCaptureHost {
     }
     void ShowMessageText(const std::string& strText) override { m_texts.push_back(strText); }
     std::string LoadString(int nStringId) override {
-        if (nStringId == CCaptureControl::IDS_LOG_RECORDS_DROPPED)
+        if (nStringId == IDS_LOG_RECORDS_DROPPED)
             return "%d records were not logged: the log file could not keep up.";
         return "string " + std::to_string(nStringId);
     }
