@@ -6,6 +6,7 @@
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CSplashWnd.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
 #include "ui/ComListView.h"
@@ -51,9 +52,10 @@ int PaneWidth(const QLabel* pLabel, const QString& strText) {
 
 } // namespace
 
-CMainFrame::CMainFrame(const CResourceModule& module, std::string strSettingsPath)
+CMainFrame::CMainFrame(const CResourceModule& module, const COemBitmap& bitmap,
+                       std::string strSettingsPath)
     : QMainWindow(nullptr), CCaptureControl(static_cast<CCaptureHost&>(*this)), m_module(module),
-      m_strSettingsPath(std::move(strSettingsPath)) {
+      m_bitmap(bitmap), m_strSettingsPath(std::move(strSettingsPath)) {
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
@@ -123,6 +125,7 @@ bool CMainFrame::LoadFrame(int nId) {
     m_bCaptureCreated = true;
     CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
                    [this](int nStringId) { ShowMessage(nStringId); });
+    CSplashWnd::ShowSplashScreen(this, m_bitmap);
     return true;
 }
 
@@ -390,8 +393,12 @@ void CMainFrame::ClearView(bool bKeep) {
 }
 
 void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
-    if (CCaptureView* pView = ActiveView())
+    // Every chunk the capture hands over is brought into sight at once: the
+    // last row of the table, the end of the text.
+    if (CCaptureView* pView = ActiveView()) {
         pView->AppendRecords(pRecords, nCount);
+        pView->ScrollToEnd();
+    }
 }
 
 void CMainFrame::ScrollToEnd() {

@@ -9,6 +9,7 @@
 #include <string>
 
 class CResourceModule;
+class COemBitmap;
 class CCaptureView;
 class ComChildFrame;
 class ComEditView;
@@ -30,9 +31,11 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // The standard command that ends the program like the close box.
     static constexpr int ID_APP_EXIT = 57665;
 
-    // The frame takes every text, its menu and its icon from the module and
-    // keeps its settings in strSettingsPath.
-    CMainFrame(const CResourceModule& module, std::string strSettingsPath);
+    // The frame takes every text, its menu and its icon from the module,
+    // shows the bitmap in its splash window and keeps its settings in
+    // strSettingsPath.
+    CMainFrame(const CResourceModule& module, const COemBitmap& bitmap,
+               std::string strSettingsPath);
     ~CMainFrame() override;
 
     // Commands the application object handles; set before LoadFrame, so
@@ -105,6 +108,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void ShutDown();
 
     const CResourceModule& m_module;
+    const COemBitmap& m_bitmap;
     std::string m_strSettingsPath;
     std::map<int, std::function<void()>> m_appCommands;
     std::map<int, QAction*> m_actions;

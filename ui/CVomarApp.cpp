@@ -6,8 +6,10 @@
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CSplashWnd.h"
 #include "ui/CVomarDoc.h"
 #include "ui/ComEditFrame.h"
 #include "ui/ComListFrame.h"
@@ -77,16 +79,21 @@ bool CVomarApp::LoadLanguageModule(const std::string& strFileName) {
 
 bool CVomarApp::InitInstance(const QStringList& arguments) {
     m_bShowSplash = ParseShowSplash(arguments);
+    // A picture that fails its checks has shown its own message; the
+    // program runs on without it.
+    m_bitmap.LoadFromFile(MakeAppPath("OEM.BMP"));
+    CSplashWnd::EnableSplashScreen(m_bShowSplash);
 
     const std::string strLanguage =
         ReadProfileString(m_strSettingsPath, "Allgemeine Einstellungen", "Sprache", "Deutsch");
     if (!LoadLanguageModule(strLanguage + ".DLL"))
         return false;
 
-    m_pMainFrame = std::make_unique<CMainFrame>(m_languageModule, m_strSettingsPath);
+    m_pMainFrame = std::make_unique<CMainFrame>(m_languageModule, m_bitmap, m_strSettingsPath);
     m_pMainFrame->SetAppCommands({
         {ID_ARRANGE_HORIZONTAL, [this] { OnArrangeHorizontal(); }},
         {ID_ARRANGE_VERTICAL, [this] { OnArrangeVertical(); }},
+        {ID_APP_ABOUT, [this] { OnAppAbout(); }},
     });
     if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME)) {
         m_pMainFrame.reset();
@@ -161,4 +168,7 @@ void CVomarApp::OnArrangeVertical() {
     m_pMainFrame->UpdateCaptureState();
 }
 
-void CVomarApp::OnAppAbout() {}
+void CVomarApp::OnAppAbout() {
+    CAboutDlg dialog(m_languageModule, m_bitmap, m_pMainFrame.get());
+    dialog.DoModal();
+}

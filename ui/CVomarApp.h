@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/CResourceModule.h"
+#include "ui/COemBitmap.h"
 
 #include <QStringList>
 #include <memory>
@@ -60,6 +61,7 @@ class CVomarApp {
     // Layout switches so far, the first at start-up included.
     int GetLayoutSwitches() const { return m_nLayoutSwitches; }
 
+    COemBitmap m_bitmap;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CResourceModule m_languageModule;
 

@@ -1,0 +1,392 @@
+// The application on Qt's offscreen platform: start-up with each module and
+// with broken ones, the settings it starts from and saves, the commands of
+// the main frame, its status panes and the layout switches.
+#include "AppTestSupport.h"
+
+#include "platform/Win1252.h"
+#include "res/ExecutableStrings.h"
+#include "res/ResourceIds.h"
+#include "serial/ComReaderThread.h"
+#include "settings/CSettings.h"
+#include "ui/CMainFrame.h"
+#include "ui/CVomarApp.h"
+#include "ui/ComEditFrame.h"
+#include "ui/ComEditView.h"
+#include "ui/ComListFrame.h"
+#include "ui/ComListModel.h"
+#include "ui/ComListView.h"
+#include "ui/PrintfDouble.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProcess>
+#include <QStatusBar>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+QString Text(const std::string& str) {
+    return QString::fromStdString(Win1252ToUtf8(str));
+}
+
+// Two pseudo-terminals whose device ends stand in for the two ports.
+class CPtyPair {
+  public:
+    CPtyPair() {
+        for (int i = 0; i < 2; ++i) {
+            int nSlave = -1;
+            char name[256] = {};
+            if (::openpty(&m_masters[i], &nSlave, name, nullptr, nullptr) == 0) {
+                m_names[i] = name;
+                ::close(nSlave);
+            }
+        }
+    }
+    ~CPtyPair() {
+        for (int fd : m_masters)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    const std::string& Name(int i) const { return m_names[i]; }
+
+  private:
+    int m_masters[2] = {-1, -1};
+    std::string m_names[2];
+};
+
+class AppFrameTest : public ::testing::Test {
+  protected:
+    // Starts the program on a settings file with these general settings and
+    // ports that do not exist. The splash window stays away unless asked.
+    bool Start(const std::string& strGeneral, const std::string& strDevice1 = "/nonexistent/a",
+               const std::string& strDevice2 = "/nonexistent/b",
+               const QStringList& arguments = {"-Embedding"}) {
+        m_dir.WriteFile("VOMAR.INI", TestSettings(strDevice1, strDevice2, strGeneral));
+        m_pApp = std::make_unique<CVomarApp>(m_dir.Path(), m_dir.SettingsPath());
+        return m_pApp->InitInstance(arguments);
+    }
+    CMainFrame& Frame() { return *m_pApp->m_pMainFrame; }
+    QString ModuleText(int nId) { return Text(m_pApp->m_languageModule.LoadString(nId)); }
+    void Command(int nId) {
+        QAction* pAction = Frame().FindCommand(nId);
+        ASSERT_NE(pAction, nullptr) << nId;
+        ASSERT_TRUE(pAction->isEnabled()) << nId;
+        pAction->trigger();
+    }
+    bool Checked(int nId) { return Frame().IsCommandChecked(nId); }
+    void Feed(int nRecords) {
+        for (int i = 0; i < nRecords; ++i)
+            Frame().OnReceivedChar(ReceivedChar{static_cast<uint8_t>(1 + i % 2), 0x30 + i % 10,
+                                                Frame().GetTimeStamp()});
+    }
+
+    CTestApplication m_application; // before everything that needs it
+    CScratchDir m_dir;
+    CModalCloser m_closer;
+    std::unique_ptr<CVomarApp> m_pApp;
+};
+
+TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
+    // Only the name of "Sprache" counts: a directory before it is dropped.
+    for (const char* pLanguage : {"Deutsch", "English", "../elsewhere/English"}) {
+        SCOPED_TRACE(pLanguage);
+        ASSERT_TRUE(Start(std::string("Sprache=") + pLanguage + "\nStop-Modus=1"));
+        EXPECT_EQ(m_pApp->m_languageModule.GetPath(),
+                  m_dir.File(std::string(pLanguage).find("English") != std::string::npos
+                                 ? "English.DLL"
+                                 : "Deutsch.DLL"));
+        EXPECT_TRUE(m_closer.Texts().isEmpty()) << m_closer.Texts().join("|").toStdString();
+        EXPECT_EQ(Frame().windowTitle(),
+                  ModuleText(IDR_MAINFRAME) + " - " + ModuleText(IDS_DOC_TITLE));
+        // No New or Open: there is only ever one child window.
+        EXPECT_EQ(Frame().FindCommand(ID_FILE_NEW), nullptr);
+        EXPECT_EQ(Frame().FindCommand(ID_FILE_OPEN), nullptr);
+        // Commands without a handler yet are in the menu, disabled.
+        for (int nId :
+             {ID_PORT_SETTINGS, ID_TIME_BASE, ID_BUFFER_SIZE, ID_TRIGGER_SETTINGS, ID_HELP_TEXT,
+              ID_LOGGING, ID_LANGUAGE, ID_CAPTURE_SAVE, ID_CAPTURE_LOAD, ID_FILE_PRINT}) {
+            ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
+            EXPECT_FALSE(Frame().FindCommand(nId)->isEnabled()) << nId;
+        }
+        for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,
+                        ID_ARRANGE_HORIZONTAL, ID_ARRANGE_VERTICAL}) {
+            ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
+            EXPECT_TRUE(Frame().FindCommand(nId)->isCheckable()) << nId;
+            EXPECT_TRUE(Frame().FindCommand(nId)->isEnabled()) << nId;
+        }
+        // Defaults: hexadecimal, the edit view, stopped as asked.
+        EXPECT_TRUE(Checked(ID_DISPLAY_HEX));
+        EXPECT_TRUE(Checked(ID_ARRANGE_HORIZONTAL));
+        EXPECT_NE(dynamic_cast<ComEditFrame*>(m_pApp->GetChild()), nullptr);
+        EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_STOPPED));
+        EXPECT_EQ(Frame().GetPaneText(2), ModuleText(IDS_STATUS_HORIZONTAL));
+        EXPECT_EQ(Frame().GetPaneText(3), ModuleText(IDS_STATUS_HEX));
+        // Each pane is as wide as its indicator string.
+        auto* pPane = Frame().m_wndStatusBar->findChildren<QLabel*>().value(0);
+        ASSERT_NE(pPane, nullptr);
+        EXPECT_GE(pPane->width(),
+                  pPane->fontMetrics().horizontalAdvance(ModuleText(IDS_STATUS_STOPPED)));
+        m_pApp.reset();
+    }
+}
+
+TEST_F(AppFrameTest, MissingOrInvalidModuleEndsStartUpWithTheExecutablesMessage) {
+    m_dir.WriteFile("Kaputt.DLL", "this is not a resource file\n");
+    const QString strMessage = Text(ExecutableString(IDS_RESOURCE_DLL_ERROR));
+    for (const char* pLanguage : {"Klingonisch", "Kaputt"}) {
+        SCOPED_TRACE(pLanguage);
+        m_closer.Clear();
+        EXPECT_FALSE(Start(std::string("Sprache=") + pLanguage));
+        EXPECT_EQ(m_pApp->m_pMainFrame, nullptr);
+        EXPECT_EQ(m_closer.Texts(), QStringList{strMessage});
+    }
+}
+
+TEST_F(AppFrameTest, ModuleLackingAnIndicatorStringEndsStartUpWith158) {
+    m_dir.CopyFrom(VOMAR_APP_FIXTURES "/NoPane.DLL", "NoPane.DLL");
+    EXPECT_FALSE(Start("Sprache=NoPane"));
+    EXPECT_EQ(m_pApp->m_pMainFrame, nullptr);
+    CResourceModule module;
+    ASSERT_TRUE(module.Load(m_dir.File("NoPane.DLL")));
+    EXPECT_EQ(m_closer.Texts(), QStringList{Text(module.LoadString(IDS_STATUSBAR_CREATE_FAILED))});
+    // Start-up ended before the frame existed: no settings were written.
+    EXPECT_EQ(m_dir.ReadFile("VOMAR.INI").find("Anzeige="), std::string::npos);
+}
+
+TEST_F(AppFrameTest, AnyLayoutButHorizontalStartsTheListAndIsSavedAsVertikal) {
+    ASSERT_TRUE(Start("Darstellung=vertikal\nStop-Modus=1"));
+    EXPECT_NE(dynamic_cast<ComListFrame*>(m_pApp->GetChild()), nullptr);
+    EXPECT_NE(Frame().m_pListView, nullptr);
+    EXPECT_TRUE(Checked(ID_ARRANGE_VERTICAL));
+    EXPECT_FALSE(Checked(ID_ARRANGE_HORIZONTAL));
+    EXPECT_EQ(Frame().GetPaneText(2), ModuleText(IDS_STATUS_VERTICAL));
+    m_pApp->ExitInstance();
+    const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
+    EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
+    EXPECT_NE(strSaved.find("Stop-Modus=1"), std::string::npos) << strSaved;
+}
+
+TEST_F(AppFrameTest, StopModeStartsWithStopCheckedAndPortsClosed) {
+    ASSERT_TRUE(Start("Stop-Modus=1"));
+    EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
+    EXPECT_EQ(Frame().m_pReader1, nullptr);
+    EXPECT_EQ(Frame().m_pReader2, nullptr);
+    EXPECT_TRUE(m_closer.Texts().isEmpty());
+}
+
+TEST_F(AppFrameTest, DisplayCommandsMoveTheCheckMarkAndPaneThree) {
+    ASSERT_TRUE(Start("Stop-Modus=1\nAnzeige=Hexadezimal"));
+    struct SCase {
+        int nCommand;
+        int nPaneString;
+        const char* pSetting;
+    };
+    const SCase cases[] = {
+        {ID_DISPLAY_ASCII, IDS_STATUS_ASCII, "ASCII-Anzeige"},
+        {ID_DISPLAY_PURE_HEX, IDS_STATUS_PURE_HEX, "Reine Hexanzeige"},
+        {ID_DISPLAY_PURE_HEX, IDS_STATUS_PURE_HEX, "Reine Hexanzeige"}, // already checked
+        {ID_DISPLAY_HEX, IDS_STATUS_HEX, "Hexadezimal"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pSetting);
+        Command(c.nCommand);
+        for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII})
+            EXPECT_EQ(Checked(nId), nId == c.nCommand) << nId;
+        EXPECT_EQ(Frame().GetPaneText(3), ModuleText(c.nPaneString));
+        EXPECT_EQ(Frame().m_pSettings->m_strDisplay, c.pSetting);
+    }
+    // Records taken in afterwards carry the mode; those before keep theirs.
+    Command(ID_DISPLAY_ASCII);
+    Feed(1);
+    EXPECT_EQ(Frame().m_pCurrent[0].displayMode, 2);
+    Command(ID_DISPLAY_PURE_HEX);
+    Feed(1);
+    EXPECT_EQ(Frame().m_pCurrent[0].displayMode, 2);
+    EXPECT_EQ(Frame().m_pCurrent[1].displayMode, 1);
+}
+
+TEST_F(AppFrameTest, UnknownDisplayNameChecksNoModeAndRendersHex) {
+    ASSERT_TRUE(Start("Stop-Modus=1\nAnzeige=Oktal"));
+    for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII})
+        EXPECT_FALSE(Checked(nId)) << nId;
+    EXPECT_EQ(Frame().GetPaneText(3), ModuleText(IDS_STATUS_HEX));
+}
+
+TEST_F(AppFrameTest, StopTwiceClosesAndReopensBothPorts) {
+    CPtyPair ptys;
+    ASSERT_TRUE(Start("Stop-Modus=0", ptys.Name(0), ptys.Name(1)));
+    EXPECT_TRUE(m_closer.Texts().isEmpty()) << m_closer.Texts().join("|").toStdString();
+    ASSERT_NE(Frame().m_pReader1, nullptr);
+    ASSERT_NE(Frame().m_pReader2, nullptr);
+    EXPECT_TRUE(Frame().m_pReader1->IsActive());
+    EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_RUNNING));
+
+    Command(ID_CAPTURE_STOP);
+    EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
+    EXPECT_EQ(Frame().m_pReader1, nullptr);
+    EXPECT_EQ(Frame().m_pReader2, nullptr);
+    EXPECT_EQ(Frame().m_pSettings->m_nStopMode, 1);
+    EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_STOPPED));
+
+    Command(ID_CAPTURE_STOP);
+    EXPECT_FALSE(Checked(ID_CAPTURE_STOP));
+    ASSERT_NE(Frame().m_pReader1, nullptr);
+    EXPECT_TRUE(Frame().m_pReader1->IsActive());
+    EXPECT_TRUE(Frame().m_pReader2->IsActive());
+    EXPECT_EQ(Frame().m_pSettings->m_nStopMode, 0);
+    EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_RUNNING));
+    EXPECT_TRUE(m_closer.Texts().isEmpty());
+}
+
+TEST_F(AppFrameTest, PortsThatFailToOpenAreReported) {
+    ASSERT_TRUE(Start("Stop-Modus=0"));
+    EXPECT_EQ(m_closer.Texts(), (QStringList{ModuleText(IDS_FIRST_PORT_OPEN_FAILED),
+                                             ModuleText(IDS_SECOND_PORT_OPEN_FAILED)}));
+    EXPECT_FALSE(Checked(ID_CAPTURE_STOP));
+}
+
+TEST_F(AppFrameTest, ClearCaptureWhileStoppedStaysStoppedAndEmpties) {
+    ASSERT_TRUE(Start("Stop-Modus=1\nDatenanzeige=0"));
+    Feed(10);
+    Frame().RefillView();
+    ASSERT_EQ(Frame().m_nCount, 10);
+    ASSERT_FALSE(Frame().m_pEditView->GetText().GetLine1().empty());
+
+    Command(ID_CAPTURE_CLEAR);
+    EXPECT_EQ(Frame().m_nCount, 0);
+    EXPECT_EQ(Frame().m_nShown, 0);
+    EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
+    EXPECT_EQ(Frame().m_pReader1, nullptr);
+    EXPECT_TRUE(Frame().m_pEditView->toPlainText().isEmpty());
+    EXPECT_EQ(Frame().GetPaneText(4),
+              Text(PrintfDouble(m_pApp->m_languageModule.LoadString(IDS_STATUS_BUFFER_FILL), 0.0)));
+}
+
+TEST_F(AppFrameTest, ClearViewEmptiesTheViewAndKeepsTheBuffer) {
+    ASSERT_TRUE(Start("Stop-Modus=1\nDarstellung=Vertikal"));
+    Feed(5);
+    Frame().RefillView();
+    ASSERT_EQ(Frame().m_pListView->GetModel()->rowCount(), 5);
+    Command(ID_EDIT_CLEAR_ALL);
+    EXPECT_EQ(Frame().m_pListView->GetModel()->rowCount(), 0);
+    EXPECT_EQ(Frame().m_nCount, 5);
+}
+
+TEST_F(AppFrameTest, TwoLayoutSwitchesLeaveOneChildRefilledFromTheBuffer) {
+    ASSERT_TRUE(Start("Stop-Modus=1"));
+    Feed(6);
+    Command(ID_ARRANGE_VERTICAL);
+    EXPECT_EQ(Frame().GetMdiClient()->subWindowList().size(), 1);
+    ASSERT_NE(dynamic_cast<ComListFrame*>(m_pApp->GetChild()), nullptr);
+    EXPECT_EQ(Frame().m_pListView->GetModel()->rowCount(), 6);
+    EXPECT_EQ(Frame().m_pEditView, nullptr);
+    EXPECT_TRUE(Checked(ID_ARRANGE_VERTICAL));
+
+    Command(ID_ARRANGE_HORIZONTAL);
+    EXPECT_EQ(Frame().GetMdiClient()->subWindowList().size(), 1);
+    ASSERT_NE(dynamic_cast<ComEditFrame*>(m_pApp->GetChild()), nullptr);
+    EXPECT_EQ(Frame().m_pListView, nullptr);
+    EXPECT_TRUE(Checked(ID_ARRANGE_HORIZONTAL));
+    EXPECT_NE(Frame().m_pEditView->toPlainText().indexOf("Com 2:"), -1);
+    EXPECT_EQ(m_pApp->GetLayoutSwitches(), 3);
+    // Still stopped, as before the switches.
+    EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
+    EXPECT_EQ(Frame().m_pReader1, nullptr);
+
+    // The child fills the workspace, also after the window changed size.
+    Frame().resize(Frame().width() + 40, Frame().height() + 30);
+    PumpFor(50);
+    EXPECT_EQ(m_pApp->GetChild()->geometry(), Frame().GetMdiClient()->viewport()->rect());
+}
+
+TEST_F(AppFrameTest, ListViewKeepsItsBoundInTheRunningProgram) {
+    ASSERT_TRUE(Start("Stop-Modus=1\nDarstellung=Vertikal"));
+    const int nRecords = ComListModel::kMaxRows + 1;
+    Feed(nRecords);
+    Frame().RefillView();
+    ComListModel& model = *Frame().m_pListView->GetModel();
+    EXPECT_EQ(model.rowCount(), ComListModel::kMaxRows - ComListModel::kDropRows + 1);
+    EXPECT_EQ(model.data(model.index(model.rowCount() - 1, 0)).toString(),
+              QString("%1").arg(nRecords - 1, 5, 10, QChar('0')));
+}
+
+TEST_F(AppFrameTest, AboutBoxOpensModally) {
+    ASSERT_TRUE(Start("Stop-Modus=1"));
+    bool bSeen = false;
+    QTimer::singleShot(0, [&] { bSeen = QApplication::activeModalWidget() != nullptr; });
+    Command(ID_APP_ABOUT);
+    EXPECT_TRUE(bSeen);
+}
+
+TEST_F(AppFrameTest, QuitCommandClosesAndSavesTheSettings) {
+    ASSERT_TRUE(Start("Stop-Modus=1"));
+    Command(ID_DISPLAY_ASCII);
+    Command(CMainFrame::ID_APP_EXIT);
+    EXPECT_TRUE(Frame().IsClosed());
+    EXPECT_FALSE(Frame().isVisible());
+    m_pApp->ExitInstance();
+    EXPECT_NE(m_dir.ReadFile("VOMAR.INI").find("Anzeige=ASCII-Anzeige"), std::string::npos);
+}
+
+TEST(AppCommandLineTest, EmbeddingOrAutomationSuppressTheSplash) {
+    const struct {
+        QStringList arguments;
+        bool bShow;
+    } cases[] = {
+        {{}, true},
+        {{"-Embedding"}, false},
+        {{"/embedding"}, false},
+        {{"-AUTOMATION"}, false},
+        {{"file.txt", "/Automation"}, false},
+        {{"Embedding"}, true},
+        {{"-Embeddings"}, true},
+        {{"--embedding"}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVomarApp::ParseShowSplash(c.arguments), c.bShow)
+            << c.arguments.join(' ').toStdString();
+}
+
+TEST(AppPathTest, MakeAppPathKeepsOnlyTheFileName) {
+    CVomarApp app("/opt/vomar", "/tmp/unused.ini");
+    EXPECT_EQ(app.MakeAppPath("English.DLL"), "/opt/vomar/English.DLL");
+    EXPECT_EQ(app.MakeAppPath("../lang/English.DLL"), "/opt/vomar/English.DLL");
+    EXPECT_EQ(app.MakeAppPath("C:\\Vomar\\OEM.BMP"), "/opt/vomar/OEM.BMP");
+}
+
+// The real program, ended by a signal as a desktop session ends it: the
+// window closes as by its close box and the settings are saved.
+TEST_F(AppFrameTest, SignalsCloseTheProgramAndSaveTheSettings) {
+    m_dir.CopyFrom(BinDir() + "/vomar", "vomar");
+    std::filesystem::permissions(m_dir.File("vomar"), std::filesystem::perms::owner_all);
+    for (int nSignal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(nSignal);
+        m_dir.WriteFile("VOMAR.INI", TestSettings("/nonexistent/a", "/nonexistent/b",
+                                                  "Darstellung=vertikal\nStop-Modus=1"));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(m_dir.File("vomar")), {"-Embedding"});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        // Long enough for start-up to finish; a signal during start-up
+        // closes the window as soon as it exists anyway.
+        QThread::msleep(1500);
+        ::kill(static_cast<pid_t>(process.processId()), nSignal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
+        EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
+    }
+}
+
+} // namespace
