@@ -18,6 +18,21 @@ void CSerialDecoder::Reset() {
     m_nBreakCredit = m_nFrameCredit = m_nParityCredit = 0;
 }
 
+// Blocks of a fixed length, so the compiler turns the copy into vector
+// instructions even where it only vectorises loops without remainders.
+void CSerialDecoder::Widen(const uint8_t* __restrict data, uint32_t* __restrict out, size_t size) {
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j) {
+            out[i + j] = data[i + j];
+        }
+    }
+    for (; i < size; ++i) {
+        out[i] = data[i];
+    }
+}
+
 size_t CSerialDecoder::CountMarks(const uint8_t* data, size_t size, int state) {
     size_t marks = 0;
     for (size_t i = 0; i < size; ++i) {
@@ -62,8 +77,9 @@ uint32_t CSerialDecoder::ClassifyMark(uint8_t c, bool haveCounts, size_t marksLe
     return SERIAL_ERR_FRAME;
 }
 
-void CSerialDecoder::Decode(const uint8_t* data, size_t size, const SerialErrorCounts* increase,
-                            std::vector<uint32_t>& out) {
+size_t CSerialDecoder::Decode(const uint8_t* data, size_t size, const SerialErrorCounts* increase,
+                              std::vector<uint32_t>& out) {
+    size_t events = 0;
     if (increase) {
         m_nBreakCredit += increase->nBreak;
         m_nFrameCredit += increase->nFrame;
@@ -77,12 +93,15 @@ void CSerialDecoder::Decode(const uint8_t* data, size_t size, const SerialErrorC
         }
         if (lost) {
             out.push_back(kEvent | lost);
+            ++events;
         }
     }
     // The common case: nothing marked, nothing half-read.
     if (m_nState == 0 && (size == 0 || std::memchr(data, 0xFF, size) == nullptr)) {
-        out.insert(out.end(), data, data + size);
-        return;
+        const size_t first = out.size();
+        out.resize(first + size);
+        Widen(data, out.data() + first, size);
+        return events;
     }
     size_t marksLeft = CountMarks(data, size, m_nState);
     for (size_t i = 0; i < size; ++i) {
@@ -110,6 +129,7 @@ void CSerialDecoder::Decode(const uint8_t* data, size_t size, const SerialErrorC
             break;
         default:
             out.push_back(kEvent | ClassifyMark(c, increase != nullptr, marksLeft));
+            ++events;
             if (marksLeft > 0) {
                 --marksLeft;
             }
@@ -117,4 +137,5 @@ void CSerialDecoder::Decode(const uint8_t* data, size_t size, const SerialErrorC
             break;
         }
     }
+    return events;
 }

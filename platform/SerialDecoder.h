@@ -48,9 +48,10 @@ class CSerialDecoder {
 
     // Decodes one read. increase: how much the driver's counters rose since
     // the previous read, or null when the driver has no counters. Items are
-    // appended to out.
-    void Decode(const uint8_t* data, size_t size, const SerialErrorCounts* increase,
-                std::vector<uint32_t>& out);
+    // appended to out. Returns how many of them are events, so the queue
+    // knows without a look at every item whether its bytes run unbroken.
+    size_t Decode(const uint8_t* data, size_t size, const SerialErrorCounts* increase,
+                  std::vector<uint32_t>& out);
 
     // Forgets a half-received mark and unclaimed counts (after a purge).
     void Reset();
@@ -61,6 +62,7 @@ class CSerialDecoder {
 
   private:
     uint32_t ClassifyMark(uint8_t c, bool haveCounts, size_t marksLeft);
+    static void Widen(const uint8_t* data, uint32_t* out, size_t size);
     static size_t CountMarks(const uint8_t* data, size_t size, int state);
 
     int m_nState = 0; // 0 plain, 1 after FF, 2 after FF 00

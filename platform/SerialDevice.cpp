@@ -2,6 +2,7 @@
 
 #include <asm/termbits.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -62,6 +63,7 @@ bool CSerialDevice::Open(const std::string& strPath) {
     m_bPollHangUp = false;
     m_items.clear();
     m_nHead = 0;
+    m_nEvents = 0;
     m_decoder.Reset();
     m_bHaveCounts = ReadCounts(m_counts);
     return true;
@@ -79,6 +81,7 @@ void CSerialDevice::Close() {
     }
     m_items.clear();
     m_nHead = 0;
+    m_nEvents = 0;
     m_decoder.Reset();
 }
 
@@ -126,6 +129,7 @@ bool CSerialDevice::Purge(bool bInput, bool bOutput) {
     if (bInput) {
         m_items.clear();
         m_nHead = 0;
+        m_nEvents = 0;
         m_decoder.Reset();
     }
     const int what = bInput && bOutput ? TCIOFLUSH : (bInput ? TCIFLUSH : TCOFLUSH);
@@ -229,6 +233,7 @@ bool CSerialDevice::Fill() {
     if (m_nHead == m_items.size()) {
         m_items.clear();
         m_nHead = 0;
+        m_nEvents = 0;
     }
     m_raw.resize(m_nReadChunk);
     ssize_t n;
@@ -257,18 +262,38 @@ bool CSerialDevice::Fill() {
     if (m_bHaveCounts && ReadCounts(now)) {
         const SerialErrorCounts rise = CSerialDecoder::Increase(m_counts, now);
         m_counts = now;
-        m_decoder.Decode(m_raw.data(), static_cast<size_t>(n), &rise, m_items);
+        m_nEvents += m_decoder.Decode(m_raw.data(), static_cast<size_t>(n), &rise, m_items);
     } else {
-        m_decoder.Decode(m_raw.data(), static_cast<size_t>(n), nullptr, m_items);
+        m_nEvents += m_decoder.Decode(m_raw.data(), static_cast<size_t>(n), nullptr, m_items);
     }
     return true;
 }
 
 uint32_t CSerialDevice::TakeErrors() {
     if (m_nHead < m_items.size() && CSerialDecoder::IsEvent(m_items[m_nHead])) {
+        --m_nEvents;
         return CSerialDecoder::EventBits(m_items[m_nHead++]);
     }
     return 0;
+}
+
+size_t CSerialDevice::PlainRun() const {
+    if (m_nEvents == 0) {
+        return m_items.size() - m_nHead;
+    }
+    size_t i = m_nHead;
+    while (i < m_items.size() && !CSerialDecoder::IsEvent(m_items[i])) {
+        ++i;
+    }
+    return i - m_nHead;
+}
+
+void CSerialDevice::TakePlainBytes(int32_t* pWords, size_t nCount) {
+    // A byte item is its own word: 0..255 reads the same signed.
+    if (nCount > 0) {
+        std::memcpy(pWords, m_items.data() + m_nHead, nCount * sizeof(uint32_t));
+    }
+    m_nHead += nCount;
 }
 
 size_t CSerialDevice::ReadBytes(uint8_t* pBuffer, size_t nCount) {

@@ -71,6 +71,12 @@ class CSerialDevice {
     uint32_t TakeErrors();
     // Takes up to nCount bytes from the head, stopping at an event.
     size_t ReadBytes(uint8_t* pBuffer, size_t nCount);
+    // Bytes at the head before the first event: the whole queue while no
+    // event is queued, found without looking at the items.
+    size_t PlainRun() const;
+    // Takes nCount bytes (at most PlainRun()) from the head as 32-bit words,
+    // as many one-byte ReadBytes would.
+    void TakePlainBytes(int32_t* pWords, size_t nCount);
 
     int GetLastError() const { return m_nLastError; }
 
@@ -89,5 +95,6 @@ class CSerialDevice {
     std::vector<uint8_t> m_raw;
     std::vector<uint32_t> m_items;
     size_t m_nHead = 0;
+    size_t m_nEvents = 0; // events among the items from m_nHead on
     CSerialDecoder m_decoder;
 };

@@ -8,7 +8,7 @@
 // What the worker threads need of the capture controller they work for.
 // Workers never touch a window: readers post, the refresh thread sends.
 class CWorkerOwner {
-public:
+  public:
     virtual ~CWorkerOwner() = default;
 
     // The capture clock; fixed after creation, callable from any thread.
@@ -16,7 +16,9 @@ public:
 
     // Reader threads: hand over one wake-up's items in arrival order. The
     // owner takes each item in as one message, on its own thread. Returns
-    // false when the items could not be delivered (they are lost).
+    // false when the items could not be delivered (they are lost). The
+    // owner may move or swap the items out or copy them; whatever storage
+    // it leaves in burst goes back to the reader, which clears and reuses it.
     virtual bool PostReceivedChars(std::vector<ReceivedChar>&& burst) = 0;
 
     // Refresh thread: blocks until the owner's thread has shown records

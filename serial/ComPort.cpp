@@ -3,6 +3,7 @@
 #include "core/ValueCodes.h"
 #include "platform/SerialDeviceMap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -233,6 +234,10 @@ int ComPort::WaitEvent(uint32_t& mask, uint32_t timeoutMs) {
 
 int ComPort::Read(void* pBuffer, int count, int& queued) {
     std::lock_guard lock(m_mutex);
+    return ReadLocked(pBuffer, count, queued);
+}
+
+int ComPort::ReadLocked(void* pBuffer, int count, int& queued) {
     if (!Usable()) {
         FailWith(ERROR_INVALID_HANDLE);
         return 0;
@@ -259,6 +264,42 @@ int ComPort::Read(void* pBuffer, int count, int& queued) {
         FailWith(kErrorInRead);
         return 0;
     }
+}
+
+int ComPort::ReadItems(int32_t* pWords, int nMax, int& queued) {
+    std::lock_guard lock(m_mutex);
+    int n = 0;
+    while (n < nMax) {
+        // A run of bytes below the full mark, with no driver read due: for
+        // each of them a Read would find no error, see the queue at its
+        // length then, and take the byte. That is done here in one go,
+        // leaving the error word and queue status as the last Read would.
+        const size_t nQueued = m_hCom.Queued();
+        if (nQueued > 0 && m_nInQueue > 0 && nQueued < static_cast<size_t>(m_nInQueue) &&
+            Usable()) {
+            const size_t nRun = std::min(m_hCom.PlainRun(), static_cast<size_t>(nMax - n));
+            if (nRun > 0) {
+                m_hCom.TakePlainBytes(pWords + n, nRun);
+                n += static_cast<int>(nRun);
+                m_dwErrors = 0;
+                m_comStat.cbInQue = static_cast<uint32_t>(nQueued - nRun + 1);
+                m_comStat.cbOutQue = 0;
+                queued = static_cast<int>(m_comStat.cbInQue);
+                continue;
+            }
+        }
+        // Anything else (an event at the head, a driver read due, the full
+        // mark, a closed or vanished device) takes the one-item step.
+        int32_t word = 0;
+        if (ReadLocked(&word, 1, queued) == 0) {
+            break;
+        }
+        pWords[n++] = word;
+        if (queued <= 0) {
+            break;
+        }
+    }
+    return n;
 }
 
 bool ComPort::Purge(uint32_t flags) {

@@ -53,6 +53,13 @@ class ComPort {
     // Bytes read, 0, or -1 with a value code in *pBuffer. pBuffer is a
     // zeroed 32-bit word for count 1. queued gets what waited before.
     int Read(void* pBuffer, int count, int& queued);
+    // Reads items under one lock exactly as repeated Read(&word, 1, queued)
+    // calls with a zeroed word would, storing each item's word (a byte, or
+    // a value code where Read returns -1) in pWords. Stops after nMax items,
+    // after an item that left queued at 0 or below, or where Read would
+    // return 0. Returns the number of items; queued is that of the last
+    // step, as Read leaves it.
+    int ReadItems(int32_t* pWords, int nMax, int& queued);
     int ErrorToCode() const;
     void ClearErrors();
     bool Purge(uint32_t flags);
@@ -88,6 +95,7 @@ class ComPort {
   private:
     void CloseLocked();
     void ClearErrorsLocked();
+    int ReadLocked(void* pBuffer, int count, int& queued);
     bool PurgeLocked(uint32_t flags);
     bool SetModemLineLocked(int nLine, bool bOn);
     bool FailWith(uint32_t error);

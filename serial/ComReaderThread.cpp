@@ -46,7 +46,11 @@ void ComReaderThread::Idle() {
 }
 
 void ComReaderThread::Run() {
+    // All three live as long as the thread: a wake-up allocates nothing once
+    // the burst has grown to the largest one seen.
     std::vector<ReceivedChar> burst;
+    std::vector<int32_t> words(kWordsPerRead);
+    std::vector<ReceivedChar> items(kWordsPerRead);
     while (!m_bStop) {
         if (!m_bActive || !m_port.IsOpen()) {
             // Not opened yet, being closed, or the device went away.
@@ -66,24 +70,29 @@ void ComReaderThread::Run() {
             // stream like any other, so it is handed on, not dropped.
             burst.push_back(ReceivedChar{port, result, timestamp});
         } else {
-            int32_t word = 0;
+            // Item by item as Read gives them, until an item leaves nothing
+            // queued or there is none. After an overflow (9013) the reader
+            // goes on: what follows is still real data.
             int queued = 0;
-            int n = m_port.Read(&word, 1, queued);
-            while (n != 0) {
-                // After an overflow (9013) the reader goes on: what follows
-                // is still real data.
-                burst.push_back(ReceivedChar{port, word, timestamp});
-                if (queued <= 0) {
+            for (;;) {
+                const int n = m_port.ReadItems(words.data(), kWordsPerRead, queued);
+                // Built in place and appended in one go: no capacity test
+                // per item.
+                for (int i = 0; i < n; ++i) {
+                    items[static_cast<size_t>(i)] =
+                        ReceivedChar{port, words[static_cast<size_t>(i)], timestamp};
+                }
+                burst.insert(burst.end(), items.begin(), items.begin() + n);
+                if (n < kWordsPerRead || queued <= 0) {
                     break;
                 }
-                word = 0;
-                n = m_port.Read(&word, 1, queued);
             }
         }
         if (!burst.empty()) {
-            // A failed post loses the burst; the owner's queue was full.
+            // A failed post loses the burst; the owner's queue was full. The
+            // owner may leave spare storage in the vector: cleared and reused.
             m_pOwner->PostReceivedChars(std::move(burst));
-            burst = std::vector<ReceivedChar>();
+            burst.clear();
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // Reads one port: waits for input, takes one timestamp per wake-up, and
 // hands everything that wake-up brought (bytes and line events, in order) to
@@ -18,6 +19,9 @@ class ComReaderThread : public CWorkerThread {
     static constexpr uint32_t kEventMask = 0x1F9;
     // The receive queue size the reader asks for.
     static constexpr int kInQueueSize = 32768;
+    // Items taken from the port per call; a wake-up takes as many calls as
+    // its burst needs.
+    static constexpr int kWordsPerRead = 4096;
 
     explicit ComReaderThread(CWorkerOwner* pOwner);
     ~ComReaderThread() override;

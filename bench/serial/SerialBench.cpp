@@ -1,6 +1,8 @@
 // Serial readers against a minimal poll+read reader on pseudo-terminals:
 // (a) throughput and CPU per MB of two ports, (b) write-to-timestamp latency.
-// Run: build/bench/vomar_bench_serial [megabytes-per-port]
+// Run: build/bench/vomar_bench_serial [megabytes-per-port [parts]]
+// parts: any of a, p (paced), b (latency), r (readers only, no floor);
+// default "apb".
 #include "platform/SerialDeviceMap.h"
 #include "platform/TimeSource.h"
 #include "serial/ComReaderThread.h"
@@ -109,29 +111,46 @@ pid_t StartWriters(SPty* ptys, uint64_t total, double rate) {
     return pid;
 }
 
-// Counts what arrives and checks the pattern, as cheaply as the floor does.
+// Counts what arrives and checks the pattern, as cheaply as the floor does:
+// a burst comes from one reader, so its items are checked in one loop
+// against one port's pattern, as the floor checks one read.
 class CCountingOwner : public CWorkerOwner {
   public:
     int64_t GetTimeStamp() const override { return m_clock.GetTimeStamp(); }
     bool PostReceivedChars(std::vector<ReceivedChar>&& burst) override {
+        if (burst.empty()) {
+            return true;
+        }
+        const uint8_t port = burst.front().port;
+        const int p = port == 1 ? 0 : 1;
         std::lock_guard lock(m_mutex);
-        for (const auto& item : burst) {
-            const int p = item.port == 1 ? 0 : 1;
-            if (item.value != LinePatternByte(item.port, m_nCount[p])) {
-                ++m_nBad;
-            }
-            ++m_nCount[p];
-            if (m_pStamps && p == 0) {
+        uint64_t n = m_nCount[p];
+        uint64_t bad = 0;
+        for (const ReceivedChar& item : burst) {
+            bad += item.port != port || item.value != LinePatternByte(port, n) ? 1 : 0;
+            ++n;
+        }
+        if (m_pStamps && p == 0) {
+            for (const ReceivedChar& item : burst) {
                 m_pStamps->push_back(item.timestamp);
             }
         }
-        m_cv.notify_all();
+        m_nCount[p] = n;
+        m_nBad += bad;
+        ++m_nPosts;
+        // The waiting thread is woken only when what it waits for is there:
+        // a wake-up per post would put its CPU time on the readers' bill,
+        // which the floor does not pay.
+        if (m_nCount[0] >= m_nTarget && m_nCount[1] >= m_nTarget) {
+            m_cv.notify_all();
+        }
         return true;
     }
     void SendShowRecords(int, int) override {}
     std::timed_mutex& GetDisplayLock() override { return m_display; }
     bool WaitFor(uint64_t perPort, int seconds) {
         std::unique_lock lock(m_mutex);
+        m_nTarget = perPort;
         return m_cv.wait_for(lock, std::chrono::seconds(seconds),
                              [&] { return m_nCount[0] >= perPort && m_nCount[1] >= perPort; });
     }
@@ -143,6 +162,10 @@ class CCountingOwner : public CWorkerOwner {
         std::lock_guard lock(m_mutex);
         return m_nCount[p];
     }
+    uint64_t Posts() {
+        std::lock_guard lock(m_mutex);
+        return m_nPosts;
+    }
     std::vector<int64_t>* m_pStamps = nullptr;
 
   private:
@@ -152,6 +175,8 @@ class CCountingOwner : public CWorkerOwner {
     std::condition_variable m_cv;
     uint64_t m_nCount[2] = {0, 0};
     uint64_t m_nBad = 0;
+    uint64_t m_nPosts = 0;
+    uint64_t m_nTarget = UINT64_MAX;
 };
 
 std::string g_strIni;
@@ -164,7 +189,7 @@ void MapPorts(SPty* ptys) {
 
 struct SResult {
     double dSeconds = 0, dCpu = 0;
-    uint64_t nBytes = 0, nBad = 0;
+    uint64_t nBytes = 0, nBad = 0, nWakeUps = 0;
     bool bComplete = false;
 };
 
@@ -196,11 +221,15 @@ SResult RunReaders(uint64_t perPort, double rate) {
     }
     r.nBytes = owner.Count(0) + owner.Count(1);
     r.nBad = owner.Bad();
+    r.nWakeUps = owner.Posts();
     return r;
 }
 
-// The floor: one thread per port, poll and one large read per wake-up.
-SResult RunFloor(uint64_t perPort, double rate) {
+// The floor: one thread per port, poll and one large read per wake-up. The
+// line is raw (cfmakeraw), or set as the readers set theirs (bMarked), with
+// breaks and bad characters marked: the terminal layer then handles every
+// character on its own and hands input over in other slices.
+SResult RunFloor(uint64_t perPort, double rate, bool bMarked) {
     SPty ptys[2];
     if (!ptys[0].Create() || !ptys[1].Create()) {
         return {};
@@ -211,10 +240,16 @@ SResult RunFloor(uint64_t perPort, double rate) {
         termios tio{};
         ::tcgetattr(fds[p], &tio);
         ::cfmakeraw(&tio);
+        if (bMarked) {
+            // What the port layer adds to a raw line (the pattern never
+            // holds FF, so nothing is doubled).
+            tio.c_iflag |= PARMRK | INPCK;
+        }
         ::tcsetattr(fds[p], TCSANOW, &tio);
     }
     std::atomic<uint64_t> counts[2] = {0, 0};
     std::atomic<uint64_t> bad{0};
+    std::atomic<uint64_t> wakeUps{0};
     auto reader = [&](int p) {
         std::vector<uint8_t> buf(65536);
         uint64_t n = 0;
@@ -235,6 +270,7 @@ SResult RunFloor(uint64_t perPort, double rate) {
             }
             n += static_cast<uint64_t>(got);
             counts[p] = n;
+            ++wakeUps;
         }
     };
     SResult r;
@@ -249,6 +285,7 @@ SResult RunFloor(uint64_t perPort, double rate) {
     ::waitpid(writer, nullptr, 0);
     r.nBytes = counts[0] + counts[1];
     r.nBad = bad;
+    r.nWakeUps = wakeUps;
     r.bComplete = counts[0] >= perPort && counts[1] >= perPort;
     ::close(fds[0]);
     ::close(fds[1]);
@@ -257,8 +294,9 @@ SResult RunFloor(uint64_t perPort, double rate) {
 
 void Print(const char* name, const SResult& r) {
     const double mb = static_cast<double>(r.nBytes) / 1e6;
-    std::printf("  %-26s %8.1f MB/s  %7.4f CPU-s/MB  %5.1f%% CPU  %s, %llu bad\n", name,
-                mb / r.dSeconds, r.dCpu / mb, 100.0 * r.dCpu / r.dSeconds,
+    std::printf("  %-26s %8.1f MB/s  %7.4f CPU-s/MB  %5.1f%% CPU  %6.0f B/wake  %s, %llu bad\n",
+                name, mb / r.dSeconds, r.dCpu / mb, 100.0 * r.dCpu / r.dSeconds,
+                r.nWakeUps ? static_cast<double>(r.nBytes) / static_cast<double>(r.nWakeUps) : 0.0,
                 r.bComplete ? "complete" : "INCOMPLETE", static_cast<unsigned long long>(r.nBad));
 }
 
@@ -364,24 +402,41 @@ void PrintLatency(const char* name, std::vector<int64_t> lat, int samples) {
 int main(int argc, char** argv) {
     const double mbPerPort = argc > 1 ? std::atof(argv[1]) : 32;
     const uint64_t perPort = static_cast<uint64_t>(mbPerPort * 1e6);
+    const std::string parts = argc > 2 ? argv[2] : "apb";
+    const bool bFloor = parts.find('r') == std::string::npos;
     char dir[] = "/tmp/vomar-bench-XXXXXX";
     if (!::mkdtemp(dir)) {
         return 1;
     }
     g_strIni = std::string(dir) + "/VOMAR.INI";
 
-    std::printf("(a) two ports, %.0f MB each, full speed\n", mbPerPort);
-    Print("ComReaderThread x2", RunReaders(perPort, 0));
-    Print("poll+read floor x2", RunFloor(perPort, 0));
-    std::printf("(a') two ports at 1.2 MB/s each (12 Mbaud), 3 s\n");
-    Print("ComReaderThread x2", RunReaders(3'600'000, 1.2e6));
-    Print("poll+read floor x2", RunFloor(3'600'000, 1.2e6));
+    if (parts.find('a') != std::string::npos) {
+        std::printf("(a) two ports, %.0f MB each, full speed\n", mbPerPort);
+        Print("ComReaderThread x2", RunReaders(perPort, 0));
+        if (bFloor) {
+            Print("poll+read floor x2", RunFloor(perPort, 0, false));
+            Print("floor x2, marked line", RunFloor(perPort, 0, true));
+        }
+    }
+    if (parts.find('p') != std::string::npos) {
+        std::printf("(a') two ports at 1.2 MB/s each (12 Mbaud), 3 s\n");
+        Print("ComReaderThread x2", RunReaders(3'600'000, 1.2e6));
+        if (bFloor) {
+            Print("poll+read floor x2", RunFloor(3'600'000, 1.2e6, false));
+            Print("floor x2, marked line", RunFloor(3'600'000, 1.2e6, true));
+        }
+    }
     for (const int64_t period : {100'000LL, 1'000'000LL}) {
+        if (parts.find('b') == std::string::npos) {
+            break;
+        }
         const int samples = period == 100'000 ? 20000 : 3000;
         std::printf("(b) write-to-timestamp latency, one byte every %lld us\n",
                     static_cast<long long>(period / 1000));
         PrintLatency("ComReaderThread", LatencyReaders(samples, period), samples);
-        PrintLatency("poll+read floor", LatencyFloor(samples, period), samples);
+        if (bFloor) {
+            PrintLatency("poll+read floor", LatencyFloor(samples, period), samples);
+        }
     }
     SetSerialDeviceMapFile("");
     std::remove(g_strIni.c_str());

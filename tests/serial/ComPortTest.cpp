@@ -162,6 +162,51 @@ TEST_F(ComPortTest, ReadsOneItemPerCallFromOneDriverRead) {
     EXPECT_EQ(port.ErrorToCode(), 0);
 }
 
+TEST_F(ComPortTest, ReadItemsTakesWhatReadWouldTakeUnderOneLock) {
+    // The same stream twice: once item by item through Read, once through
+    // ReadItems in calls of nMax items. Words, the queue count of the last
+    // step, the port's error word and queue status must agree.
+    const std::string sent = std::string("he\xffl\0", 5) + std::string(300, 'x') + "end";
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM3:115200,N,8,1"));
+    ASSERT_TRUE(Pty(3).Write(sent));
+    uint32_t mask = 0x1F9;
+    ASSERT_EQ(port.WaitEvent(mask, 2000), 1);
+    std::vector<int> queuedByRead;
+    const std::vector<int> byRead = Drain(port, &queuedByRead);
+    ASSERT_EQ(byRead.size(), sent.size()) << "one driver read takes it all";
+
+    for (const int nMax : {1, 2, 7, 4096}) {
+        ASSERT_TRUE(Pty(3).Write(sent));
+        mask = 0x1F9;
+        ASSERT_EQ(port.WaitEvent(mask, 2000), 1) << nMax;
+        std::vector<int> byItems;
+        std::vector<int32_t> words(static_cast<size_t>(nMax));
+        for (;;) {
+            int queued = -1;
+            const int n = port.ReadItems(words.data(), nMax, queued);
+            ASSERT_GE(n, 0);
+            ASSERT_LE(n, nMax);
+            byItems.insert(byItems.end(), words.begin(), words.begin() + n);
+            EXPECT_EQ(port.GetComStat().cbInQue, static_cast<uint32_t>(queued));
+            EXPECT_EQ(port.GetErrors(), 0u);
+            if (n < nMax) {
+                // Ended by the step that found nothing, as Drain ends.
+                EXPECT_EQ(queued, 0) << nMax;
+                break;
+            }
+            EXPECT_EQ(queued, queuedByRead[byItems.size() - 1]) << nMax << " after " << n;
+        }
+        EXPECT_EQ(byItems, byRead) << nMax;
+    }
+
+    int32_t word = 0;
+    int queued = 0;
+    port.Close();
+    EXPECT_EQ(port.ReadItems(&word, 1, queued), 0) << "a closed port gives nothing";
+    EXPECT_EQ(port.GetLastError(), ComPort::ERROR_INVALID_HANDLE);
+}
+
 TEST_F(ComPortTest, PurgeDropsWhatWasReceived) {
     ComPort port;
     ASSERT_TRUE(port.Open("COM3:9600,N,8,1"));
@@ -180,9 +225,13 @@ TEST_F(ComPortTest, VanishedDeviceActsAsClosed) {
     Pty(12).CloseMaster();
     uint32_t mask = 0x1F9;
     EXPECT_EQ(port.WaitEvent(mask, 2000), 1);
-    EXPECT_EQ(Drain(port), std::vector<int>{});
+    int32_t words[4] = {};
+    int queued = -1;
+    EXPECT_EQ(port.ReadItems(words, 4, queued), 0) << "the driver read due finds the device gone";
+    EXPECT_EQ(queued, 0);
     EXPECT_EQ(port.GetLastError(), static_cast<uint32_t>(EIO));
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(Drain(port), std::vector<int>{});
     EXPECT_EQ(port.WaitEvent(mask, 2000), 0);
     EXPECT_EQ(port.GetLastError(), ComPort::ERROR_INVALID_HANDLE);
     port.Close();

@@ -125,7 +125,18 @@ TEST(SerialDecoder, DecodesOneReadWithCounterRise) {
     };
     for (const auto& c : cases) {
         CSerialDecoder decoder;
-        EXPECT_EQ(Decode(decoder, c.bytes, c.haveCounts ? &c.rise : nullptr), c.expected) << c.name;
+        std::vector<uint32_t> out = {'x'}; // appended to, never replaced
+        const size_t events = decoder.Decode(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                             c.bytes.size(), c.haveCounts ? &c.rise : nullptr, out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.front(), uint32_t{'x'}) << c.name;
+        out.erase(out.begin());
+        EXPECT_EQ(out, c.expected) << c.name;
+        size_t expectedEvents = 0;
+        for (const uint32_t item : c.expected) {
+            expectedEvents += CSerialDecoder::IsEvent(item) ? 1 : 0;
+        }
+        EXPECT_EQ(events, expectedEvents) << c.name << ": the events it reports appending";
     }
 }
 
