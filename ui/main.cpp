@@ -4,6 +4,14 @@
 
 #include <QApplication>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer builds: the font library keeps one-time allocations until
+// the process ends; they are not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

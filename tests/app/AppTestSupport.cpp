@@ -10,6 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+// The font library keeps one-time allocations until the process ends; they
+// are not the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 QApplication& TestApplication() {
     static int s_argc = 1;
     static char s_name[] = "vomar-test";
