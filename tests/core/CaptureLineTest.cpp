@@ -6,87 +6,22 @@
 #include "platform/SerialDeviceMap.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/CLineSimProcess.h"
 #include "tools/linesim/LinePattern.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-// vomar-linesim with its two lines published in a scratch folder, which a
-// settings file maps to COM1 and COM2. The traffic starts once both lines
-// are open.
-class CLineSim {
-  public:
-    CLineSim(const fs::path& dir, std::vector<std::string> args) : m_dir(dir) {
-        const char* pBin = std::getenv("VOMAR_BIN_DIR");
-        std::vector<std::string> all{std::string(pBin ? pBin : "../bin") + "/vomar-linesim",
-                                     "--port1",
-                                     (m_dir / "com1").string(),
-                                     "--port2",
-                                     (m_dir / "com2").string(),
-                                     "--wait-open",
-                                     "--linger",
-                                     "300"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        m_bStarted = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        std::ofstream(m_dir / "DEVICES.INI") << "[Geraete]\nCOM1=" << (m_dir / "com1").string()
-                                             << "\nCOM2=" << (m_dir / "com2").string() << "\n";
-        SetSerialDeviceMapFile((m_dir / "DEVICES.INI").string());
-        for (int i = 0; i < 1000 && !Ready(); ++i)
-            std::this_thread::sleep_for(10ms);
-    }
-    ~CLineSim() {
-        SetSerialDeviceMapFile("");
-        if (m_bStarted) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Ready() const {
-        return m_bStarted && fs::is_symlink(m_dir / "com1") && fs::is_symlink(m_dir / "com2");
-    }
-    // True once the simulator has ended by itself.
-    bool Ended() {
-        if (!m_bStarted)
-            return true;
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_bStarted = false;
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    fs::path m_dir;
-    pid_t m_pid = 0;
-    bool m_bStarted = false;
-};
 
 struct CLogLine {
     int nValue = -1;
@@ -195,7 +130,7 @@ class CaptureLineTest : public ::testing::Test {
 TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
     constexpr int kPerPort = 60000;
     constexpr int kBuffer = 8192;
-    CLineSim sim(m_dir, {"bulk", "--bytes", std::to_string(kPerPort)});
+    CLineSimProcess sim({"bulk", "--bytes", std::to_string(kPerPort), "--linger", "300"});
     ASSERT_TRUE(sim.Ready());
     Start([](CSettings& s) {
         s.m_nMaxBuffer = kBuffer;
@@ -255,7 +190,7 @@ TEST_F(CaptureLineTest, ScriptedTrafficWithTheTriggerAndLogOnTrigger) {
                              "1 40 \"ST\"\n"
                              "2 40 \"b\"\n"
                              "1 40 \"end\\r\\n\"\n";
-    CLineSim sim(m_dir, {"script", script.string()});
+    CLineSimProcess sim({"script", script.string(), "--linger", "300"});
     ASSERT_TRUE(sim.Ready());
     Start([](CSettings& s) {
         s.m_bTriggerEnabled = 1;

@@ -1,24 +1,20 @@
 #include "platform/SerialDeviceMap.h"
 #include "serial/ComReaderThread.h"
 #include "tests/serial/FakeWorkerOwner.h"
+#include "tests/support/CLineSimProcess.h"
 #include "tools/linesim/CLineScript.h"
 #include "tools/linesim/LinePattern.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -51,62 +47,6 @@ TEST(LineScript, ReadsStepsAndRejectsBadLines) {
 
 namespace {
 
-// Runs the simulator with the given arguments and ports published in a
-// temporary folder, which a settings file maps to COM1 and COM2.
-class CLineSimRun {
-  public:
-    explicit CLineSimRun(std::vector<std::string> args) {
-        char dir[] = "/tmp/vomar-linesim-XXXXXX";
-        m_dir = ::mkdtemp(dir);
-        const char* bin = std::getenv("VOMAR_BIN_DIR");
-        std::vector<std::string> all{std::string(bin ? bin : ".") + "/vomar-linesim",
-                                     "--port1",
-                                     (m_dir / "p1").string(),
-                                     "--port2",
-                                     (m_dir / "p2").string(),
-                                     "--wait-open"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        m_bStarted = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        std::ofstream(m_dir / "VOMAR.INI") << "[Geraete]\nCOM1=" << (m_dir / "p1").string()
-                                           << "\nCOM2=" << (m_dir / "p2").string() << "\n";
-        SetSerialDeviceMapFile((m_dir / "VOMAR.INI").string());
-        for (int i = 0; i < 500 && !(fs::is_symlink(m_dir / "p1") && fs::is_symlink(m_dir / "p2"));
-             ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-    ~CLineSimRun() {
-        SetSerialDeviceMapFile("");
-        if (m_bStarted) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        fs::remove_all(m_dir);
-    }
-    bool Ready() const { return m_bStarted && fs::is_symlink(m_dir / "p1"); }
-    // Waits for the simulator's own end; its exit code.
-    int Wait() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_bStarted = false;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    fs::path m_dir;
-    pid_t m_pid = 0;
-    bool m_bStarted = false;
-};
-
 std::vector<uint8_t> BytesOf(const std::vector<ReceivedChar>& items, int port) {
     std::vector<uint8_t> out;
     for (const auto& item : items) {
@@ -134,7 +74,7 @@ uint16_t Crc(const uint8_t* p, size_t n) {
 
 TEST(LineSim, BulkArrivesCompleteAndInPatternOnBothPorts) {
     const size_t n = 300000;
-    CLineSimRun sim({"bulk", "--bytes", std::to_string(n)});
+    CLineSimProcess sim({"bulk", "--bytes", std::to_string(n)});
     ASSERT_TRUE(sim.Ready());
     CFakeWorkerOwner owner;
     ComReaderThread first(&owner), second(&owner);
@@ -153,7 +93,7 @@ TEST(LineSim, BulkArrivesCompleteAndInPatternOnBothPorts) {
 }
 
 TEST(LineSim, DemoIsAMasterPollingASlaveWithValidChecksums) {
-    CLineSimRun sim({"demo", "--cycles", "2", "--baud", "115200", "--linger", "0"});
+    CLineSimProcess sim({"demo", "--cycles", "2", "--baud", "115200", "--linger", "0"});
     ASSERT_TRUE(sim.Ready());
     CFakeWorkerOwner owner;
     ComReaderThread first(&owner), second(&owner);
