@@ -61,6 +61,11 @@ bool CSignalCloser::Install() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(kSignals); ++i) {
+        // A signal the program was started to ignore (nohup, a background
+        // job of a script) stays ignored.
+        if (::sigaction(kSignals[i], nullptr, &s_previous[i]) == 0 &&
+            s_previous[i].sa_handler == SIG_IGN)
+            continue;
         if (::sigaction(kSignals[i], &action, &s_previous[i]) != 0) {
             for (size_t j = 0; j < i; ++j)
                 ::sigaction(kSignals[j], &s_previous[j], nullptr);

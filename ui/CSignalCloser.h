@@ -12,7 +12,8 @@ class QWidget;
 // into a socket pair; the notifier on the user-interface thread reads it and
 // does the closing there.
 //
-// One instance at a time; it restores the previous handlers when destroyed.
+// A signal ignored when the program started (nohup) stays ignored. One
+// instance at a time; it restores the previous handlers when destroyed.
 class CSignalCloser : public QObject {
     Q_OBJECT
   public:

@@ -12,6 +12,16 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// In the thread-checking build: Qt's own threads (the font database, the
+// platform plugin) share data inside libraries the checker does not see
+// into; what it reports there is not the program's.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Gui.so\nrace:libQt6Core.so\nrace:libQt6Widgets.so\n"
+           "race:libfontconfig.so\nrace:libglib-2.0.so\n";
+}
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -5,15 +5,31 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 
 // The font library keeps one-time allocations until the process ends; they
 // are not the program's.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
+}
+
+// Qt's own threads (the font database, the offscreen platform) share data
+// inside libraries the thread checker does not see into; what it reports
+// there is not the program's.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Gui.so\nrace:libQt6Core.so\nrace:libQt6Widgets.so\n"
+           "race:libfontconfig.so\nrace:libglib-2.0.so\n";
+}
+
+// The simulator and the program are started by fork and exec from a process
+// with threads; the child only execs.
+extern "C" const char* __tsan_default_options() {
+    return "die_after_fork=0";
 }
 
 QApplication& TestApplication() {
@@ -105,6 +121,8 @@ CLineSim::CLineSim(const std::string& strLinkDir, const QStringList& modeArgumen
     arguments << "--port1" << QString::fromStdString(Link(1)) << "--port2"
               << QString::fromStdString(Link(2)) << modeArguments;
     m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test killed by its time limit takes the simulator with it.
+    m_pProcess->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_pProcess->start(QString::fromStdString(BinDir() + "/vomar-linesim"), arguments);
     if (!m_pProcess->waitForStarted(5000))
         return;
