@@ -109,6 +109,7 @@ constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_DIRECT = 57608;
 constexpr int ID_EDIT_CLEAR_ALL = 57633;
 constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665; // Quit: closes the main window like its close box
 
 // ----------------------------------------- main frame's window messages
 constexpr unsigned WM_USER = 0x0400;

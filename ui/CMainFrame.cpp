@@ -41,9 +41,9 @@ class CTaskEvent : public QEvent {
 };
 
 // The commands the frame itself handles.
-constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,         ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
-                                  ID_CAPTURE_STOP,        ID_CAPTURE_CLEAR,    ID_EDIT_CLEAR_ALL,
-                                  CMainFrame::ID_APP_EXIT};
+constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,  ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
+                                  ID_CAPTURE_STOP, ID_CAPTURE_CLEAR,    ID_EDIT_CLEAR_ALL,
+                                  ID_APP_EXIT};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {

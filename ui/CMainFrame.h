@@ -28,9 +28,6 @@ class QStatusBar;
 class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureControl {
     Q_OBJECT
   public:
-    // The standard command that ends the program like the close box.
-    static constexpr int ID_APP_EXIT = 57665;
-
     // The frame takes every text, its menu and its icon from the module,
     // shows the bitmap in its splash window and keeps its settings in
     // strSettingsPath.

@@ -329,7 +329,7 @@ TEST_F(AppFrameTest, AboutBoxOpensModally) {
 TEST_F(AppFrameTest, QuitCommandClosesAndSavesTheSettings) {
     ASSERT_TRUE(Start("Stop-Modus=1"));
     Command(ID_DISPLAY_ASCII);
-    Command(CMainFrame::ID_APP_EXIT);
+    Command(ID_APP_EXIT);
     EXPECT_TRUE(Frame().IsClosed());
     EXPECT_FALSE(Frame().isVisible());
     m_pApp->ExitInstance();

@@ -12,26 +12,6 @@
 #include <sstream>
 #include <sys/prctl.h>
 
-// The font library keeps one-time allocations until the process ends; they
-// are not the program's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
-// Qt's own threads (the font database, the offscreen platform) share data
-// inside libraries the thread checker does not see into; what it reports
-// there is not the program's.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libQt6Gui.so\nrace:libQt6Core.so\nrace:libQt6Widgets.so\n"
-           "race:libfontconfig.so\nrace:libglib-2.0.so\n";
-}
-
-// The simulator and the program are started by fork and exec from a process
-// with threads; the child only execs.
-extern "C" const char* __tsan_default_options() {
-    return "die_after_fork=0";
-}
-
 QApplication& TestApplication() {
     static int s_argc = 1;
     static char s_name[] = "vomar-test";

@@ -22,12 +22,6 @@
 #include <memory>
 #include <vector>
 
-// Fontconfig keeps its caches until the process ends, which the leak checker
-// of the sanitizer build would otherwise report; they are not this program's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 QApplication& App() {
