@@ -18,6 +18,15 @@ bool IsNotSupported(int err) {
     return err == ENOTTY || err == EINVAL;
 }
 
+// The line's current settings; errno tells why not.
+bool ReadTermios(int fd, struct termios2& tio) {
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return ::ioctl(fd, TCGETS2, &tio) == 0;
+}
+
 } // namespace
 
 CSerialDevice::~CSerialDevice() {
@@ -87,11 +96,7 @@ void CSerialDevice::Close() {
 
 bool CSerialDevice::GetLineParams(SerialLineParams& params) {
     struct termios2 tio {};
-    if (m_nFd < 0) {
-        errno = EBADF;
-        return Fail();
-    }
-    if (::ioctl(m_nFd, TCGETS2, &tio) != 0) {
+    if (!ReadTermios(m_nFd, tio)) {
         return Fail();
     }
     params = LineParamsFromTermios(tio);
@@ -100,11 +105,7 @@ bool CSerialDevice::GetLineParams(SerialLineParams& params) {
 
 bool CSerialDevice::SetLineParams(const SerialLineParams& params) {
     struct termios2 tio {};
-    if (m_nFd < 0) {
-        errno = EBADF;
-        return Fail();
-    }
-    if (::ioctl(m_nFd, TCGETS2, &tio) != 0) {
+    if (!ReadTermios(m_nFd, tio)) {
         return Fail();
     }
     ApplyLineParams(tio, params);
