@@ -300,17 +300,26 @@ void Print(const char* name, const SResult& r) {
                 r.bComplete ? "complete" : "INCOMPLETE", static_cast<unsigned long long>(r.nBad));
 }
 
+// Bytes paced before the measured ones, in both readers alike: the first
+// tens of milliseconds of a fresh reader (first touch of its memory and the
+// kernel's, an idle CPU) hold stalls of a few milliseconds each, and at one
+// per cent of the samples a single one of them moves the 99th percentile.
+// The figures are the steady state; the start is the same for every reader.
+constexpr int64_t kWarmUpNs = 100'000'000;
+
 // Latency: one byte every period on port 1, the write time against the
 // timestamp the reader gave it.
 std::vector<int64_t> LatencyReaders(int samples, int64_t periodNs) {
+    const int warm = static_cast<int>(kWarmUpNs / periodNs);
+    const int total = warm + samples;
     SPty ptys[2];
     if (!ptys[0].Create() || !ptys[1].Create()) {
         return {};
     }
     MapPorts(ptys);
     CCountingOwner owner;
-    std::vector<int64_t> stamps, sent(static_cast<size_t>(samples));
-    stamps.reserve(static_cast<size_t>(samples));
+    std::vector<int64_t> stamps, sent(static_cast<size_t>(total));
+    stamps.reserve(static_cast<size_t>(total));
     owner.m_pStamps = &stamps;
     {
         ComReaderThread reader(&owner);
@@ -320,7 +329,7 @@ std::vector<int64_t> LatencyReaders(int samples, int64_t periodNs) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         int64_t t = NowNs();
-        for (int i = 0; i < samples; ++i) {
+        for (int i = 0; i < total; ++i) {
             t += periodNs;
             while (NowNs() < t) {
             }
@@ -331,13 +340,15 @@ std::vector<int64_t> LatencyReaders(int samples, int64_t periodNs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::vector<int64_t> lat;
-    for (size_t i = 0; i < std::min(stamps.size(), sent.size()); ++i) {
+    for (size_t i = static_cast<size_t>(warm); i < std::min(stamps.size(), sent.size()); ++i) {
         lat.push_back(stamps[i] - sent[i]);
     }
     return lat;
 }
 
 std::vector<int64_t> LatencyFloor(int samples, int64_t periodNs) {
+    const int warm = static_cast<int>(kWarmUpNs / periodNs);
+    const int total = warm + samples;
     SPty pty;
     if (!pty.Create()) {
         return {};
@@ -347,11 +358,11 @@ std::vector<int64_t> LatencyFloor(int samples, int64_t periodNs) {
     ::tcgetattr(fd, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(fd, TCSANOW, &tio);
-    std::vector<int64_t> stamps, sent(static_cast<size_t>(samples));
-    stamps.reserve(static_cast<size_t>(samples));
+    std::vector<int64_t> stamps, sent(static_cast<size_t>(total));
+    stamps.reserve(static_cast<size_t>(total));
     std::thread reader([&] {
         uint8_t buf[4096];
-        while (static_cast<int>(stamps.size()) < samples) {
+        while (static_cast<int>(stamps.size()) < total) {
             pollfd pfd{fd, POLLIN, 0};
             if (::poll(&pfd, 1, 2000) <= 0) {
                 break;
@@ -365,7 +376,7 @@ std::vector<int64_t> LatencyFloor(int samples, int64_t periodNs) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     int64_t t = NowNs();
-    for (int i = 0; i < samples; ++i) {
+    for (int i = 0; i < total; ++i) {
         t += periodNs;
         while (NowNs() < t) {
         }
@@ -376,7 +387,7 @@ std::vector<int64_t> LatencyFloor(int samples, int64_t periodNs) {
     reader.join();
     ::close(fd);
     std::vector<int64_t> lat;
-    for (size_t i = 0; i < std::min(stamps.size(), sent.size()); ++i) {
+    for (size_t i = static_cast<size_t>(warm); i < std::min(stamps.size(), sent.size()); ++i) {
         lat.push_back(stamps[i] - sent[i]);
     }
     return lat;
