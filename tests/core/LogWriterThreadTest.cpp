@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -84,16 +88,64 @@ TEST_F(LogWriterThreadTest, BacklogLimitTurnsRequestsAwayButNeverTheFirst) {
     EXPECT_FALSE(fs::exists(strFile));
 }
 
+// The stop request as the destructor makes it, without the wait: the test
+// decides when the writer may go on.
+class CStoppableWriter : public CLogWriterThread {
+  public:
+    using CLogWriterThread::CLogWriterThread;
+    void RequestStop() { m_bStop = true; }
+};
+
 TEST_F(LogWriterThreadTest, DeletingStopsWithoutWritingWhatWasNotBegun) {
+    // The first request goes into a pipe the test drains: its writer is held
+    // in the middle of it, blocked on the full pipe, when the stop comes.
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fdRead = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fdRead, 0);
     const std::string strFile = (m_dir / "log.txt").string();
-    const auto records = Records(10, 'A');
-    {
-        CLogWriterThread writer(1000);
-        EXPECT_TRUE(writer.Enqueue(strFile, records.data(), 10, 1000));
-        // Started and deleted at once: the stop comes before or during the
-        // request; either way the thread is gone when the delete returns.
-        ASSERT_TRUE(writer.Start(THREAD_PRIORITY_LOWEST));
+    const auto begun = Records(5000, 'A');
+    const auto notBegun = Records(10, 'B');
+    auto pWriter = std::make_unique<CStoppableWriter>(1000);
+    ASSERT_TRUE(pWriter->Enqueue(fifo.string(), begun.data(), 5000, 100000));
+    ASSERT_TRUE(pWriter->Enqueue(strFile, notBegun.data(), 10, 100000));
+    ASSERT_TRUE(pWriter->Start(THREAD_PRIORITY_LOWEST));
+
+    auto readSome = [&](std::string& strOut) {
+        char chunk[65536];
+        const ssize_t n = ::read(fdRead, chunk, sizeof chunk);
+        if (n > 0)
+            strOut.append(chunk, static_cast<size_t>(n));
+        return n;
+    };
+    // Wait for the first line, then for the pipe to stay full.
+    std::string strPiped;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (strPiped.empty() && std::chrono::steady_clock::now() < deadline) {
+        readSome(strPiped);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const std::string strLog = Read(strFile);
-    EXPECT_EQ(strLog, Expected({records}).substr(0, strLog.size()));
+    ASSERT_FALSE(strPiped.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pWriter->RequestStop();
+    // Let the writer go on: it finishes the block it was writing and stops
+    // before the next record; closing its end of the pipe ends the reads.
+    std::thread deleter([&] { pWriter.reset(); });
+    for (;;) {
+        const ssize_t n = readSome(strPiped);
+        if (n == 0)
+            break;
+        if (n < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    deleter.join();
+    ::close(fdRead);
+
+    // Whole lines of the first request, from its start, not all of them;
+    // nothing of the second.
+    const std::string strAll = Expected({begun});
+    EXPECT_EQ(strPiped, strAll.substr(0, strPiped.size()));
+    EXPECT_LT(strPiped.size(), strAll.size());
+    EXPECT_EQ(strPiped.substr(strPiped.size() - 2), "\r\n");
+    EXPECT_FALSE(fs::exists(strFile));
 }
