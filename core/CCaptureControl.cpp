@@ -175,6 +175,12 @@ void CCaptureControl::OpenPorts() {
     m_pReader2 = std::make_unique<ComReaderThread>(this);
     m_pReader2->Start(THREAD_PRIORITY_HIGHEST);
 
+    // The run's clocks start before the first port can deliver anything:
+    // its bytes arrive while the second port is still opening, and while a
+    // failure box of either port is open.
+    const int64_t t = GetTimeStamp();
+    m_llLast2 = m_llLast1 = m_llStart2 = m_llStart1 = m_llCaptureStart = t;
+
     const CSettings& s = *m_pSettings;
     char params[64];
     std::snprintf(params, sizeof params, "%ld,%c,%d,%d", static_cast<long>(s.m_nBaudRate),
@@ -183,12 +189,17 @@ void CCaptureControl::OpenPorts() {
         m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
     if (!m_pReader2->OpenPort(s.m_nSecondPort, params, s.m_nDtr != 0, s.m_nRts != 0))
         m_host.ShowMessage(IDS_SECOND_PORT_OPEN_FAILED);
-
-    const int64_t t = GetTimeStamp();
-    m_llLast2 = m_llLast1 = m_llStart2 = m_llStart1 = m_llCaptureStart = t;
 }
 
 void CCaptureControl::ClosePorts() {
+    StopReaders();
+    // What the readers posted before they ended belongs to the run that ends
+    // here: it is stored now, under this run's clocks, before a new run
+    // resets them.
+    DrainIntake();
+}
+
+void CCaptureControl::StopReaders() {
     if (m_pReader1) {
         m_pReader1->ClosePort();
         m_pReader1.reset();
@@ -198,6 +209,14 @@ void CCaptureControl::ClosePorts() {
         m_pReader2.reset();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void CCaptureControl::DropIntake() {
+    std::lock_guard lock(m_intakeMutex);
+    m_incoming.clear();
+    // An intake loop further up the stack (a message box of an item) ends
+    // with the item it is at.
+    m_nIntakePos = m_intake.size();
 }
 
 void CCaptureControl::UpdateCaptureState() {
@@ -569,7 +588,9 @@ void CCaptureControl::OnClearCapture() {
 }
 
 void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
-    ClosePorts();
+    // The capture is discarded, and with it what the readers had posted.
+    StopReaders();
+    DropIntake();
     OnClearView(false);
     m_nCount = 0;
     m_nShown = 0;

@@ -134,6 +134,8 @@ class CCaptureControl : public CWorkerOwner {
 
   private:
     void AllocateBuffers();
+    void StopReaders();
+    void DropIntake();
     void ShowPending();
     void DrainIntake();
     void ReportNotLogged();

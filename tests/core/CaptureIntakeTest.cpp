@@ -335,3 +335,54 @@ TEST_F(CaptureFixture, RefillShowsTheWholeBufferAndAnOlderRangeAddsNothing) {
     ASSERT_EQ(m_host.m_view.size(), 6u);
     EXPECT_EQ(m_host.m_view.back().value, 'f');
 }
+
+// Items the readers posted before their ports closed belong to the run that
+// ended: a layout switch stores them under its clocks before the new run
+// starts; clearing the capture drops them with it.
+TEST_F(CaptureFixture, ItemsPostedBeforeTheCloseAreTimedOnTheirOwnRun) {
+    Create([](CSettings& s) { s.m_nDataDisplay = 0; });
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->m_llNow = 5000;
+    m_pCapture->UpdateCaptureState();
+    m_pCapture->PostReceivedChars({{201, 'a', 5100}, {202, 'b', 5200}});
+    // The layout switch: close, a new view filled from the buffer, reopen.
+    m_pCapture->ClosePorts();
+    m_host.m_view.clear();
+    m_pCapture->RefillView();
+    m_pCapture->m_llNow = 9000;
+    m_pCapture->UpdateCaptureState();
+    m_host.Pump();
+    ASSERT_EQ(m_host.m_view.size(), 2u);
+    EXPECT_EQ(m_host.m_view[0].sinceStart, 100);
+    EXPECT_EQ(m_host.m_view[1].sinceStart, 200);
+    EXPECT_EQ(m_pCapture->m_nCount, 0);
+
+    // Clear capture: whatever was on its way goes with the capture.
+    m_pCapture->PostReceivedChars({{201, 'c', 9100}});
+    m_pCapture->m_llNow = 12000;
+    m_pCapture->OnClearCapture();
+    m_host.Pump();
+    EXPECT_EQ(m_pCapture->m_nCount, 0);
+    Feed(201, 'd', 12050);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'd');
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 50);
+}
+
+TEST_F(CaptureFixture, BytesArrivingWhileAPortFailureIsShownAreTimedOnTheNewRun) {
+    Create();
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->m_llNow = 5000;
+    // COM201 and COM202 do not exist; while each box is open the other
+    // port's traffic keeps coming.
+    m_host.m_onMessage = [&](int nId) {
+        const int64_t t = m_pCapture->m_llNow += 30;
+        m_pCapture->PostReceivedChars(
+            {{static_cast<uint8_t>(nId == IDS_FIRST_PORT_OPEN_FAILED ? 202 : 201), 'x', t}});
+        m_host.Pump();
+    };
+    m_pCapture->UpdateCaptureState();
+    ASSERT_EQ(m_pCapture->m_nCount, 2);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 30);
+    EXPECT_EQ(m_pCapture->m_pCurrent[1].sinceStart, 60);
+    EXPECT_EQ(m_pCapture->m_pCurrent[1].delta, 60);
+}

@@ -35,7 +35,13 @@ class CFakeCaptureHost : public CCaptureHost {
             m_onMessage(nStringId);
         --m_nOpenBoxes;
     }
-    void ShowMessageText(const std::string& strText) override { m_texts.push_back(strText); }
+    void ShowMessageText(const std::string& strText) override {
+        m_texts.push_back(strText);
+        ++m_nOpenBoxes;
+        if (m_onMessageText)
+            m_onMessageText(strText);
+        --m_nOpenBoxes;
+    }
     std::string LoadString(int nStringId) override {
         if (nStringId == IDS_LOG_RECORDS_DROPPED)
             return "%d records were not logged: the log file could not keep up.";
@@ -98,6 +104,7 @@ class CFakeCaptureHost : public CCaptureHost {
     std::vector<int> m_messages;
     std::vector<std::string> m_texts;
     std::function<void(int)> m_onMessage;
+    std::function<void(const std::string&)> m_onMessageText;
     int m_nOpenBoxes = 0;
     int m_nScrolls = 0;
     int m_nStatusUpdates = 0;
