@@ -1,6 +1,7 @@
 #include "core/CCaptureControl.h"
 
 #include "core/CLogWriterThread.h"
+#include "core/MessageText.h"
 #include "core/TriggerSequence.h"
 #include "core/TriggerWindow.h"
 #include "core/ValueCodes.h"
@@ -133,21 +134,30 @@ void CCaptureControl::AllocateBuffers() {
     m_pBuffer2.reset();
     // The size comes from the settings file; a value no buffer can have
     // falls back to the default rather than failing the capture.
-    int nSize = m_pSettings->m_nMaxBuffer;
-    if (nSize < 1)
+    const int nAsked = m_pSettings->m_nMaxBuffer;
+    int nSize = nAsked < 1 ? kDefaultBufferSize : nAsked;
+    // A size beyond what the machine holds would have the capture killed
+    // once the buffers fill, or the program at once if the pages were
+    // touched; it gets the default, and the user is told.
+    if (nSize > MaxRecordBufferSize())
         nSize = kDefaultBufferSize;
-    m_pBuffer1.reset(new (std::nothrow) ComRecord[static_cast<size_t>(nSize)]);
-    m_pBuffer2.reset(new (std::nothrow) ComRecord[static_cast<size_t>(nSize)]);
-    if (!m_pBuffer1 || !m_pBuffer2) {
+    m_pBuffer1 = AllocateRecordBuffer(static_cast<size_t>(nSize));
+    m_pBuffer2 = AllocateRecordBuffer(static_cast<size_t>(nSize));
+    if ((!m_pBuffer1 || !m_pBuffer2) && nSize != kDefaultBufferSize) {
         nSize = kDefaultBufferSize;
-        m_pBuffer1.reset(new ComRecord[nSize]);
-        m_pBuffer2.reset(new ComRecord[nSize]);
+        m_pBuffer1 = AllocateRecordBuffer(kDefaultBufferSize);
+        m_pBuffer2 = AllocateRecordBuffer(kDefaultBufferSize);
     }
+    if (!m_pBuffer1 || !m_pBuffer2)
+        throw std::bad_alloc();
     m_nBufferSize = nSize;
     m_pCurrent = m_pBuffer1.get();
     m_pDisplay = m_pCurrent;
     m_pLogBuffer = nullptr;
     ++m_nGeneration;
+    if (nAsked >= 1 && nSize != nAsked)
+        m_host.ShowMessageText(FormatMessageText(m_host.LoadString(IDS_BUFFER_SIZE_TOO_LARGE),
+                                                 {std::to_string(nAsked), std::to_string(nSize)}));
 }
 
 // ---------------------------------------------------------------- ports
@@ -520,32 +530,8 @@ void CCaptureControl::ReportNotLogged() {
     const int64_t nNotLogged = m_nNotLogged;
     m_nNotLogged = 0;
     m_bNotLoggedDue = false;
-    std::string strFormat = m_host.LoadString(IDS_LOG_RECORDS_DROPPED);
-    std::string strText;
-    // The text comes from the language module: only its first %d (or %ld)
-    // takes the number, any other '%' is shown as it is.
-    bool bDone = false;
-    for (size_t i = 0; i < strFormat.size(); ++i) {
-        if (strFormat[i] == '%' && i + 1 < strFormat.size()) {
-            if (strFormat[i + 1] == '%') {
-                strText.push_back('%');
-                ++i;
-                continue;
-            }
-            size_t j = i + 1;
-            if (!bDone && j < strFormat.size() && strFormat[j] == 'l')
-                ++j;
-            if (!bDone && j < strFormat.size() && (strFormat[j] == 'd' || strFormat[j] == 'u')) {
-                strText += std::to_string(nNotLogged);
-                i = j;
-                bDone = true;
-                continue;
-            }
-        }
-        strText.push_back(strFormat[i]);
-    }
-    if (!bDone)
-        strText += " " + std::to_string(nNotLogged);
+    const std::string strText =
+        FormatMessageText(m_host.LoadString(IDS_LOG_RECORDS_DROPPED), {std::to_string(nNotLogged)});
     m_bNotLoggedBoxOpen = true;
     m_host.ShowMessageText(strText);
     m_bNotLoggedBoxOpen = false;

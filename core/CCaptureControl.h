@@ -2,6 +2,7 @@
 #include "core/CCaptureHost.h"
 #include "core/ComRecord.h"
 #include "core/ReceivedChar.h"
+#include "core/RecordBuffer.h"
 #include "platform/TimeSource.h"
 #include "serial/CWorkerOwner.h"
 
@@ -88,8 +89,8 @@ class CCaptureControl : public CWorkerOwner {
     const int64_t m_llFrequency;
 
     // Buffers and counters.
-    std::unique_ptr<ComRecord[]> m_pBuffer1;
-    std::unique_ptr<ComRecord[]> m_pBuffer2;
+    CRecordBuffer m_pBuffer1;
+    CRecordBuffer m_pBuffer2;
     int m_nBufferSize = 0; // records each buffer was allocated with
     ComRecord* m_pCurrent = nullptr;
     ComRecord* m_pDisplay = nullptr;

@@ -60,6 +60,10 @@ constexpr int IDS_LANGUAGE_CHANGED = 172;
 constexpr int IDS_DOC_TITLE = 173;
 constexpr int IDS_LOG_RECORDS_DROPPED = 174; // one number: records not logged
 
+// Capture memory and log file failures.
+constexpr int IDS_BUFFER_SIZE_TOO_LARGE = 179; // two numbers: size asked, size used
+constexpr int IDS_LOG_WRITE_FAILED = 180;      // two texts: log file path, system's reason
+
 // Standard data-exchange prompts, carried by every language module.
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number

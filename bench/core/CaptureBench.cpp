@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <unistd.h>
 
@@ -183,6 +184,43 @@ void BM_LogWriterThread(benchmark::State& state) {
     std::filesystem::remove(strFile);
 }
 BENCHMARK(BM_LogWriterThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int64_t ResidentBytes() {
+    std::ifstream in("/proc/self/statm");
+    long nSize = 0;
+    long nResident = 0;
+    in >> nSize >> nResident;
+    return static_cast<int64_t>(nResident) * ::sysconf(_SC_PAGESIZE);
+}
+
+// Resident memory of two capture buffers of 10,000,000 records each (640 MB
+// of address space): right after they are allocated, and after the first
+// state.range(0) records were stored. Only filled records may cost memory.
+void BM_BufferResidentMemory(benchmark::State& state) {
+    constexpr int kBufferSize = 10'000'000;
+    const int nFill = static_cast<int>(state.range(0));
+    int64_t llAllocated = 0;
+    int64_t llFilled = 0;
+    for (auto _ : state) {
+        CQuietHost host;
+        const int64_t llBefore = ResidentBytes();
+        auto pCapture = MakeCapture(host, [](CSettings& s) { s.m_nMaxBuffer = kBufferSize; });
+        llAllocated = ResidentBytes() - llBefore;
+        for (int i = 0; i < nFill; ++i)
+            pCapture->OnReceivedChar({1, i & 0xFF, i});
+        llFilled = ResidentBytes() - llBefore;
+        benchmark::DoNotOptimize(pCapture->m_nCount);
+        pCapture->OnClose();
+    }
+    state.counters["records_each"] = kBufferSize;
+    state.counters["resident_after_alloc_MB"] = static_cast<double>(llAllocated) / (1 << 20);
+    state.counters["resident_after_fill_MB"] = static_cast<double>(llFilled) / (1 << 20);
+}
+BENCHMARK(BM_BufferResidentMemory)
+    ->Arg(0)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

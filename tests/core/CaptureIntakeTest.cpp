@@ -1,5 +1,8 @@
 #include "CaptureFixture.h"
+#include "core/RecordBuffer.h"
 #include "core/ValueCodes.h"
+
+#include <limits>
 
 #include <thread>
 
@@ -300,8 +303,53 @@ TEST_F(CaptureFixture, ClearCaptureResetsBuffersCountersAndTrigger) {
 TEST_F(CaptureFixture, BufferSizeFromTheFileThatNoBufferCanHaveFallsBack) {
     Create([](CSettings& s) { s.m_nMaxBuffer = -5; });
     EXPECT_EQ(m_pCapture->m_nBufferSize, 65535);
+    EXPECT_TRUE(m_host.m_texts.empty());
     Feed(201, 'a');
     EXPECT_EQ(m_pCapture->m_nCount, 1);
+}
+
+TEST_F(CaptureFixture, BufferSizeBeyondTheMachinesMemoryFallsBackWithAMessage) {
+    const int64_t llMax = MaxRecordBufferSize();
+    if (llMax >= std::numeric_limits<int>::max())
+        GTEST_SKIP() << "this machine holds buffers of any size a setting can ask for";
+    const int nAsked = static_cast<int>(llMax + 1);
+    Create([&](CSettings& s) { s.m_nMaxBuffer = nAsked; });
+    EXPECT_EQ(m_pCapture->m_nBufferSize, 65535);
+    EXPECT_EQ(m_host.m_texts, (std::vector<std::string>{std::to_string(nAsked) +
+                                                        " records are too many; the buffers hold "
+                                                        "65535."}));
+    // The setting stays as written; every reallocation tells it again.
+    EXPECT_EQ(Settings().m_nMaxBuffer, nAsked);
+    m_host.m_checked[ID_CAPTURE_STOP] = true;
+    m_pCapture->OnClearCapture();
+    EXPECT_EQ(m_host.m_texts.size(), 2u);
+    // The largest size the machine holds is taken as it is.
+    Settings().m_nMaxBuffer = static_cast<int>(llMax);
+    m_pCapture->OnClearCapture();
+    EXPECT_EQ(m_pCapture->m_nBufferSize, static_cast<int>(llMax));
+    EXPECT_EQ(m_host.m_texts.size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        Feed(201, 'a' + i);
+    EXPECT_EQ(m_pCapture->m_pCurrent[2].value, 'c');
+    EXPECT_EQ(m_pCapture->m_pCurrent[2].index, 2);
+}
+
+TEST_F(CaptureFixture, BuffersComeZeroedFromTheSystemAndCostOnlyWhatIsFilled) {
+    // Twice a million records (64 MB) allocated; the resident set grows by
+    // far less until records are stored.
+    auto resident = [] {
+        std::ifstream in("/proc/self/statm");
+        long nSize = 0, nResident = 0;
+        in >> nSize >> nResident;
+        return static_cast<int64_t>(nResident) * ::sysconf(_SC_PAGESIZE);
+    };
+    const int64_t llBefore = resident();
+    Create([](CSettings& s) { s.m_nMaxBuffer = 1'000'000; });
+    const int64_t llAfter = resident();
+    EXPECT_LT(llAfter - llBefore, 8 << 20);
+    const ComRecord* p = m_pCapture->m_pBuffer2.get();
+    for (int i = 0; i < 1'000'000; i += 4096)
+        ASSERT_EQ(p[i].sinceStart | p[i].delta | p[i].value | p[i].index, 0) << i;
 }
 
 TEST_F(CaptureFixture, BufferSizeChangedBeforeTheResetNeverWidensTheOldBuffers) {

@@ -45,6 +45,10 @@ class CFakeCaptureHost : public CCaptureHost {
     std::string LoadString(int nStringId) override {
         if (nStringId == IDS_LOG_RECORDS_DROPPED)
             return "%d records were not logged: the log file could not keep up.";
+        if (nStringId == IDS_BUFFER_SIZE_TOO_LARGE)
+            return "%d records are too many; the buffers hold %d.";
+        if (nStringId == IDS_LOG_WRITE_FAILED)
+            return "The log file %s cannot be written: %s.";
         return "string " + std::to_string(nStringId);
     }
 
