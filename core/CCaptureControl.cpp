@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -312,7 +313,13 @@ void CCaptureControl::OnBufferFull() {
     // Only what the view does not show yet; a buffer shown to the end adds
     // nothing.
     ShowPending();
-    if (m_pSettings->m_bLoggingEnable == 1 && m_pSettings->m_bLogOnOverflow == 1)
+    const CSettings& s = *m_pSettings;
+    // A triggered capture longer than a buffer is logged buffer by buffer,
+    // so the stop match completes one unbroken log from the start match on;
+    // the capture began this buffer or an earlier one at index 0.
+    const bool bTriggeredCapture =
+        s.m_bTriggerEnabled == 1 && m_bCapturing && s.m_bLogOnTrigger == 1;
+    if (s.m_bLoggingEnable == 1 && (s.m_bLogOnOverflow == 1 || bTriggeredCapture))
         StartLogWriter(m_nCount);
     SwapBuffers();
 }
@@ -507,12 +514,17 @@ void CCaptureControl::StartLogWriter(int nCount) {
         return;
     m_pLogBuffer = m_pCurrent;
     if (!m_pLogWriter) {
-        m_pLogWriter = std::make_unique<CLogWriterThread>(m_llFrequency);
+        m_pLogWriter = std::make_unique<CLogWriterThread>(
+            m_llFrequency, [this](const std::string& strFileName, int nError) {
+                m_host.PostToUi(
+                    [this, strFileName, nError] { ReportLogFailure(strFileName, nError); });
+            });
         m_pLogWriter->Start(THREAD_PRIORITY_LOWEST);
     }
     // The writer gets its own copy, so the buffer may be reused at once,
     // and requests are written one after the other in the order given.
-    if (m_pLogWriter->Enqueue(m_pSettings->m_strLogFile, m_pCurrent, nCount, m_nLogBacklogLimit)) {
+    if (m_pLogWriter->Enqueue(m_pSettings->GetLogFilePath(), m_pCurrent, nCount,
+                              m_nLogBacklogLimit)) {
         if (m_nNotLogged > 0)
             m_bNotLoggedDue = true;
     } else {
@@ -535,6 +547,17 @@ void CCaptureControl::ReportNotLogged() {
     m_bNotLoggedBoxOpen = true;
     m_host.ShowMessageText(strText);
     m_bNotLoggedBoxOpen = false;
+}
+
+void CCaptureControl::ReportLogFailure(const std::string& strFileName, int nError) {
+    // The capture goes on; a second failure while the box is open is the
+    // same story told again.
+    if (m_bLogFailureBoxOpen)
+        return;
+    m_bLogFailureBoxOpen = true;
+    m_host.ShowMessageText(FormatMessageText(m_host.LoadString(IDS_LOG_WRITE_FAILED),
+                                             {strFileName, std::strerror(nError)}));
+    m_bLogFailureBoxOpen = false;
 }
 
 void CCaptureControl::FinishLogWriter() {

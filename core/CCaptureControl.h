@@ -140,6 +140,7 @@ class CCaptureControl : public CWorkerOwner {
     void ShowPending();
     void DrainIntake();
     void ReportNotLogged();
+    void ReportLogFailure(const std::string& strFileName, int nError);
     void FinishLogWriter();
     void StopRefresher();
     int CurrentDisplayMode() const;
@@ -163,6 +164,7 @@ class CCaptureControl : public CWorkerOwner {
     bool m_bOverflowBoxOpen = false;
     bool m_bNotLoggedBoxOpen = false;
     bool m_bNotLoggedDue = false;
+    bool m_bLogFailureBoxOpen = false;
 
     // Reader items on their way to the user-interface thread. The readers
     // append under the lock; one posted task moves them into m_intake, which

@@ -2,7 +2,8 @@
 
 #include "core/LogFile.h"
 
-CLogWriterThread::CLogWriterThread(int64_t llFrequency) : m_llFrequency(llFrequency) {}
+CLogWriterThread::CLogWriterThread(int64_t llFrequency, FailureReport reportFailure)
+    : m_llFrequency(llFrequency), m_reportFailure(std::move(reportFailure)) {}
 
 CLogWriterThread::~CLogWriterThread() {
     StopAndWait();
@@ -55,12 +56,22 @@ void CLogWriterThread::Run() {
             // while it is written outside the lock.
             pRequest = &m_queue.front();
         }
+        int nError = 0;
         try {
             AppendLogRecords(pRequest->strFileName, pRequest->records.data(),
-                             static_cast<int>(pRequest->records.size()), m_llFrequency, m_bStop);
+                             static_cast<int>(pRequest->records.size()), m_llFrequency, m_bStop,
+                             nError);
         } catch (...) {
             // Out of memory for the lines: this request is lost, the next
             // one may fare better.
+        }
+        if (nError == 0) {
+            m_nFailedError = 0;
+        } else if (nError != m_nFailedError || pRequest->strFileName != m_strFailedFile) {
+            m_nFailedError = nError;
+            m_strFailedFile = pRequest->strFileName;
+            if (m_reportFailure)
+                m_reportFailure(m_strFailedFile, nError);
         }
         {
             std::lock_guard lock(m_mutexQueue);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +17,13 @@
 // made. The file is open only while a request is being written.
 class CLogWriterThread : public CWorkerThread {
   public:
-    explicit CLogWriterThread(int64_t llFrequency);
+    // Called on the writer's thread when a request's file cannot be opened
+    // or written: the file name and the errno. A failure like the one of the
+    // request before is not reported again until a request succeeds, so a
+    // full disk or a wrong name gives one report, not one per buffer.
+    using FailureReport = std::function<void(const std::string& strFileName, int nError)>;
+
+    explicit CLogWriterThread(int64_t llFrequency, FailureReport reportFailure = {});
     // The stop request: the request in progress ends before its next
     // record, the lines gathered so far are written, the file is closed;
     // requests not yet begun are dropped.
@@ -44,6 +51,10 @@ class CLogWriterThread : public CWorkerThread {
     };
 
     const int64_t m_llFrequency;
+    const FailureReport m_reportFailure;
+    // The last failure reported; the writer's thread alone uses these.
+    std::string m_strFailedFile;
+    int m_nFailedError = 0;
     mutable std::mutex m_mutexQueue;
     std::condition_variable m_cvQueue;
     std::deque<CRequest> m_queue; // the front one is being written

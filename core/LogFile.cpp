@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kLinesPerBlock = 500;
+// How far back a broken last line is looked for; a log line is far shorter,
+// and a file without a line end that near is no log to repair.
+constexpr off_t kRepairWindow = 64 * 1024;
 
 // "%05ld" for the non-negative indexes a buffer gives, without going
 // through the printf machinery for every line.
@@ -70,6 +74,31 @@ bool WriteAll(int fd, const std::string& strData) {
     return true;
 }
 
+// The size of a regular file, or -1 for anything else (a pipe, a device),
+// which is never cut.
+off_t RegularFileSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size;
+}
+
+// Cuts a file that ends mid-line back to the end of its last whole line.
+void CutToLastWholeLine(int fd) {
+    const off_t llSize = RegularFileSize(fd);
+    if (llSize <= 0)
+        return;
+    const off_t llFrom = llSize > kRepairWindow ? llSize - kRepairWindow : 0;
+    std::string strTail(static_cast<size_t>(llSize - llFrom), '\0');
+    if (::pread(fd, strTail.data(), strTail.size(), llFrom) != static_cast<ssize_t>(strTail.size()))
+        return;
+    const size_t nLineEnd = strTail.rfind('\n');
+    if (nLineEnd == strTail.size() - 1)
+        return;
+    if (nLineEnd != std::string::npos)
+        (void)::ftruncate(fd, llFrom + static_cast<off_t>(nLineEnd) + 1);
+}
+
 } // namespace
 
 void AppendLogLine(std::string& strBlock, const ComRecord& record, int64_t llFrequency) {
@@ -114,13 +143,31 @@ int WriteLogBlocks(const ComRecord* pRecords, int nRecords, int64_t llFrequency,
 }
 
 int AppendLogRecords(const std::string& strFileName, const ComRecord* pRecords, int nRecords,
-                     int64_t llFrequency, const std::atomic<bool>& bStop) {
-    const int fd = ::open(strFileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+                     int64_t llFrequency, const std::atomic<bool>& bStop, int& nError) {
+    nError = 0;
+    // Read access only serves the repair of a broken last line; a file that
+    // may only be written is written all the same.
+    int fd = ::open(strFileName.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
+        fd = ::open(strFileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        nError = errno;
         return 0;
-    const int nWritten =
-        WriteLogBlocks(pRecords, nRecords, llFrequency, bStop,
-                       [fd](const std::string& strBlock) { return WriteAll(fd, strBlock); });
+    }
+    CutToLastWholeLine(fd);
+    const int nWritten = WriteLogBlocks(pRecords, nRecords, llFrequency, bStop,
+                                        [fd, &nError](const std::string& strBlock) {
+                                            const off_t llBlockStart = RegularFileSize(fd);
+                                            if (WriteAll(fd, strBlock))
+                                                return true;
+                                            nError = errno;
+                                            // A full disk takes part of a block: the lines that did
+                                            // not fit whole go again, or the next run's first line
+                                            // is glued to a broken one.
+                                            if (llBlockStart >= 0)
+                                                (void)::ftruncate(fd, llBlockStart);
+                                            return false;
+                                        });
     ::close(fd);
     return nWritten;
 }

@@ -23,8 +23,11 @@ int WriteLogBlocks(const ComRecord* pRecords, int nRecords, int64_t llFrequency,
                    const std::function<bool(const std::string&)>& write);
 
 // Appends nRecords records to the end of the file, creating it when missing
-// and never truncating it, in the blocks of WriteLogBlocks. Returns the
-// number of records whose lines reached the file; a file that cannot be
-// opened or a failing write ends the run quietly.
+// and never truncating what it held, in the blocks of WriteLogBlocks.
+// Returns the number of records whose lines reached the file. nError is 0
+// when the run ended as asked, else the errno of the open or write that
+// failed and ended it. A log always ends with a whole line: a block that
+// could not be written completely is cut off again, and a file found ending
+// mid-line is cut back to its last whole line before anything is appended.
 int AppendLogRecords(const std::string& strFileName, const ComRecord* pRecords, int nRecords,
-                     int64_t llFrequency, const std::atomic<bool>& bStop);
+                     int64_t llFrequency, const std::atomic<bool>& bStop, int& nError);

@@ -112,3 +112,12 @@ void CSettings::Save() {
     }
     file.Save(m_strPath);
 }
+
+std::string CSettings::GetLogFilePath() const {
+    if (m_strLogFile.empty() || m_strLogFile.front() == '/')
+        return m_strLogFile;
+    const size_t nSlash = m_strPath.rfind('/');
+    if (nSlash == std::string::npos)
+        return m_strLogFile;
+    return m_strPath.substr(0, nSlash + 1) + m_strLogFile;
+}

@@ -25,6 +25,10 @@ class CSettings {
     void Save();
 
     const std::string& GetPath() const { return m_strPath; }
+    // The log file "FileName" names: a relative name lies in the settings
+    // file's directory, where the user finds the settings, not in whatever
+    // directory the program was started from.
+    std::string GetLogFilePath() const;
     void SetPath(std::string strPath) { m_strPath = std::move(strPath); }
 
     // "Allgemeine Einstellungen"

@@ -1,11 +1,22 @@
 #include "CaptureFixture.h"
+#include "render/ValueFormat.h"
+#include "tests/support/CSmallTmpfs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 std::vector<std::string> Lines(const std::string& s) {
     std::vector<std::string> lines;
@@ -24,11 +35,13 @@ std::vector<std::string> Lines(const std::string& s) {
 
 class LogTest : public CaptureFixture {
   protected:
-    void CreateLogging(int nBuffer) {
+    void CreateLogging(int nBuffer, const std::function<void(CSettings&)>& adjust = {}) {
         Create([&](CSettings& s) {
             s.m_nMaxBuffer = nBuffer;
             s.m_bLoggingEnable = 1;
             s.m_bLogOnOverflow = 1;
+            if (adjust)
+                adjust(s);
         });
     }
 };
@@ -108,21 +121,105 @@ TEST_F(LogTest, WriterFarBehindGivesOneMessageWithTheRecordsNotLogged) {
     EXPECT_EQ(lines.back().substr(0, 3), "42 ");
 }
 
-TEST_F(LogTest, LogFileInAMissingDirectoryIsQuietAndCaptureGoesOn) {
-    Create([&](CSettings& s) {
-        s.m_nMaxBuffer = 8;
-        s.m_bLoggingEnable = 1;
-        s.m_bLogOnOverflow = 1;
-        s.m_strLogFile = (m_dir / "missing" / "log.txt").string();
-    });
-    for (int i = 0; i < 100; ++i)
-        Feed(201, 'a');
-    m_pCapture->OnTimer();
-    m_pCapture->OnClose();
-    EXPECT_TRUE(m_host.m_messages.empty());
-    EXPECT_TRUE(m_host.m_texts.empty());
-    EXPECT_EQ(m_pCapture->m_nCount, 4);
+TEST_F(LogTest, LogFileThatCannotBeOpenedIsReportedOnceAndCaptureGoesOn) {
+    std::filesystem::create_directories(m_dir / "a-directory");
+    const struct {
+        std::string strFile;
+        std::string strReason;
+    } cases[] = {
+        {(m_dir / "missing" / "log.txt").string(), std::strerror(ENOENT)},
+        {(m_dir / "a-directory").string(), std::strerror(EISDIR)},
+    };
+    for (const auto& c : cases) {
+        m_host.m_texts.clear();
+        CreateLogging(8, [&](CSettings& s) { s.m_strLogFile = c.strFile; });
+        // Twelve full buffers, each refused by the file for the same reason.
+        for (int i = 0; i < 100; ++i)
+            Feed(201, 'a');
+        m_pCapture->OnClose();
+        m_host.Pump();
+        EXPECT_EQ(m_pCapture->m_nCount, 4);
+        EXPECT_EQ(m_host.m_texts,
+                  (std::vector<std::string>{"The log file " + c.strFile +
+                                            " cannot be written: " + c.strReason + "."}));
+        m_pCapture.reset();
+    }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "a-directory"));
+}
+
+TEST_F(LogTest, FullDiskIsReportedOnceAndTheLogEndsWithAWholeLine) {
+    CSmallTmpfs disk("64k");
+    if (!disk.Ok())
+        GTEST_SKIP() << "no small file system to fill: " << disk.Reason();
+    const std::string strFile = (disk.Dir() / "log.txt").string();
+    CreateLogging(512, [&](CSettings& s) { s.m_strLogFile = strFile; });
+    // About 1.5 MB of lines into 64 KB: the first buffers fit, then every
+    // further one fails.
+    for (int i = 0; i < 20 * 512 + 1; ++i)
+        Feed(201 + (i & 1), 'A' + i % 26, i);
+    m_pCapture->OnClose();
+    m_host.Pump();
+    EXPECT_EQ(m_host.m_texts,
+              (std::vector<std::string>{"The log file " + strFile +
+                                        " cannot be written: " + std::strerror(ENOSPC) + "."}));
+    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    const std::string strLog = ReadFile(strFile);
+    ASSERT_FALSE(strLog.empty());
+    EXPECT_EQ(strLog.substr(strLog.size() - 2), "\r\n");
+    // Whole lines: the first buffer complete, then of each further buffer
+    // what fitted before the disk was full.
+    const std::vector<std::string> lines = Lines(strLog);
+    ASSERT_GE(lines.size(), 512u);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (n < 512) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%X ;%05d;%d;", 'A' + static_cast<int>(n % 26),
+                          static_cast<int>(n), 201 + static_cast<int>(n & 1));
+            ASSERT_EQ(lines[n].rfind(expected, 0), 0u) << n << ": " << lines[n];
+        }
+        ASSERT_EQ(std::count(lines[n].begin(), lines[n].end(), ';'), 6) << n << ": " << lines[n];
+        ASSERT_EQ(lines[n].find('\n'), std::string::npos) << n << ": " << lines[n];
+    }
+}
+
+TEST_F(LogTest, RelativeFileNameLiesBesideTheSettingsFile) {
+    CreateLogging(4, [](CSettings& s) { s.m_strLogFile = "VomarLog.Txt"; });
+    for (int i = 0; i < 5; ++i)
+        Feed(201, 'r');
+    m_pCapture->OnClose();
+    EXPECT_EQ(Lines(ReadFile(m_dir / "VomarLog.Txt")).size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists("VomarLog.Txt"));
+}
+
+// With log on trigger alone, a triggered capture longer than a buffer is
+// logged whole: every buffer that fills while it runs, then the rest at the
+// stop match.
+TEST_F(LogTest, TriggeredCaptureLongerThanABufferIsLoggedWhole) {
+    CreateLogging(8, [](CSettings& s) {
+        s.m_bLogOnOverflow = 0;
+        s.m_bLogOnTrigger = 1;
+        s.m_bTriggerEnabled = 1;
+        s.m_nTriggerPort = 201;
+        s.m_strStartSeq = "53 54";
+        s.m_strStopSeq = "0D 0A";
+    });
+    // Noise before the start and after the stop is not logged.
+    FeedText(201, "..................");
+    const std::string strCapture = "ST0123456789abcdefghij\r\n";
+    FeedText(201, strCapture);
+    FeedText(201, "after the stop");
+    m_pCapture->OnClose();
+    const std::vector<std::string> lines = Lines(ReadLog());
+    std::vector<std::string> logged;
+    std::vector<std::string> expected;
+    for (const std::string& strLine : lines)
+        logged.push_back(strLine.substr(0, strLine.find(';')));
+    for (unsigned char c : strCapture)
+        expected.push_back(FormatValue(0, c));
+    EXPECT_EQ(logged, expected);
+    ASSERT_EQ(lines.size(), strCapture.size());
+    EXPECT_EQ(lines[8].substr(0, 9), "36 ;00000");
 }
 
 TEST_F(LogTest, ClearCaptureLetsTheWriterFinishFirst) {

@@ -1,10 +1,12 @@
 #include "core/LogFile.h"
 #include "core/ValueCodes.h"
 #include "render/ValueFormat.h"
+#include "tests/support/CSmallTmpfs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -171,8 +173,11 @@ TEST_F(LogFileTest, AppendsToTheEndAndNeverTruncates) {
     std::vector<ComRecord> first{Record('A', 0, 1, 0, 2, 0, 0), Record('B', 1, 2, 2, 2, 3, 4)};
     std::vector<ComRecord> second{Record('C', 0, 1, 1, 6, 0, 0)};
     std::atomic<bool> bStop{false};
-    EXPECT_EQ(AppendLogRecords(path.string(), first.data(), 2, 1000, bStop), 2);
-    EXPECT_EQ(AppendLogRecords(path.string(), second.data(), 1, 1000, bStop), 1);
+    int nError = -1;
+    EXPECT_EQ(AppendLogRecords(path.string(), first.data(), 2, 1000, bStop, nError), 2);
+    EXPECT_EQ(nError, 0);
+    EXPECT_EQ(AppendLogRecords(path.string(), second.data(), 1, 1000, bStop, nError), 1);
+    EXPECT_EQ(nError, 0);
     std::string strExpected = "kept\r\n";
     AppendLogLine(strExpected, first[0], 1000);
     AppendLogLine(strExpected, first[1], 1000);
@@ -180,10 +185,59 @@ TEST_F(LogFileTest, AppendsToTheEndAndNeverTruncates) {
     EXPECT_EQ(ReadFile(path), strExpected);
 }
 
-TEST_F(LogFileTest, MissingDirectoryWritesNothing) {
-    const auto path = m_dir / "no-such-dir" / "log.txt";
+TEST_F(LogFileTest, FileThatCannotBeOpenedGivesItsReason) {
+    std::filesystem::create_directories(m_dir / "a-directory");
+    const struct {
+        std::filesystem::path path;
+        int nError;
+    } cases[] = {
+        {m_dir / "no-such-dir" / "log.txt", ENOENT},
+        {m_dir / "a-directory", EISDIR},
+    };
     std::vector<ComRecord> records{Record('A', 0, 1, 0, 2, 0, 0)};
     std::atomic<bool> bStop{false};
-    EXPECT_EQ(AppendLogRecords(path.string(), records.data(), 1, 1000, bStop), 0);
-    EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
+    for (const auto& c : cases) {
+        int nError = 0;
+        EXPECT_EQ(AppendLogRecords(c.path.string(), records.data(), 1, 1000, bStop, nError), 0);
+        EXPECT_EQ(nError, c.nError) << c.path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "no-such-dir"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "a-directory"));
+}
+
+TEST_F(LogFileTest, ALogEndingMidLineIsCutBackBeforeAppending) {
+    const auto path = m_dir / "log.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "whole\r\n2F ;00034;1;Hexadezimal;ms;   0:00:0";
+    }
+    std::vector<ComRecord> records{Record('A', 0, 1, 0, 2, 0, 0)};
+    std::atomic<bool> bStop{false};
+    int nError = -1;
+    EXPECT_EQ(AppendLogRecords(path.string(), records.data(), 1, 1000, bStop, nError), 1);
+    EXPECT_EQ(nError, 0);
+    std::string strExpected = "whole\r\n";
+    AppendLogLine(strExpected, records[0], 1000);
+    EXPECT_EQ(ReadFile(path), strExpected);
+}
+
+TEST_F(LogFileTest, FullDiskCutsTheBrokenBlockOffAndGivesItsReason) {
+    CSmallTmpfs disk("64k");
+    if (!disk.Ok())
+        GTEST_SKIP() << "no small file system to fill: " << disk.Reason();
+    const auto path = disk.Dir() / "log.txt";
+    std::vector<ComRecord> records;
+    for (int i = 0; i < 5000; ++i)
+        records.push_back(Record('A' + i % 26, i, 1 + i % 2, 0, 2, 1000 * i, 1000 * i));
+    std::atomic<bool> bStop{false};
+    int nError = 0;
+    const int nWritten = AppendLogRecords(path.string(), records.data(), 5000, 1000, bStop, nError);
+    EXPECT_EQ(nError, ENOSPC);
+    ASSERT_GT(nWritten, 0);
+    ASSERT_LT(nWritten, 5000);
+    // Exactly the lines reported written, each whole.
+    std::string strExpected;
+    for (int i = 0; i < nWritten; ++i)
+        AppendLogLine(strExpected, records[static_cast<size_t>(i)], 1000);
+    EXPECT_EQ(ReadFile(path), strExpected);
 }

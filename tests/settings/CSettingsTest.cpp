@@ -322,3 +322,24 @@ TEST(Settings, DefaultPathIsBesideTheExecutableAndCanBeChanged) {
     settings.SetPath("/tmp/other/VOMAR.INI");
     EXPECT_EQ(settings.GetPath(), "/tmp/other/VOMAR.INI");
 }
+
+TEST(Settings, RelativeLogFileNameLiesBesideTheSettingsFile) {
+    const struct {
+        const char* pszSettings;
+        const char* pszLogFile;
+        const char* pszExpected;
+    } cases[] = {
+        {"/home/u/vomar/VOMAR.INI", "VomarLog.Txt", "/home/u/vomar/VomarLog.Txt"},
+        {"/home/u/vomar/VOMAR.INI", "logs/today.txt", "/home/u/vomar/logs/today.txt"},
+        {"/home/u/vomar/VOMAR.INI", "/var/log/vomar.txt", "/var/log/vomar.txt"},
+        {"VOMAR.INI", "VomarLog.Txt", "VomarLog.Txt"},
+        {"/home/u/vomar/VOMAR.INI", "", ""},
+    };
+    for (const auto& c : cases) {
+        CSettings settings(c.pszSettings);
+        settings.m_strLogFile = c.pszLogFile;
+        EXPECT_EQ(settings.GetLogFilePath(), c.pszExpected) << c.pszSettings << " " << c.pszLogFile;
+        // The setting itself stays as the user wrote it.
+        EXPECT_EQ(settings.m_strLogFile, c.pszLogFile);
+    }
+}
