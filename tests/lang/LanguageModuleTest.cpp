@@ -121,10 +121,12 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         const std::string strText = m_module.LoadString(nId);
         if (nId >= 61440 && nId <= 61951)
             continue; // standard prompts: "%1", "%2" inserts
-        const std::string strExpected = nId == IDS_PRINT_PAGE            ? "u"
-                                        : nId == IDS_STATUS_BUFFER_FILL  ? "f"
-                                        : nId == IDS_LOG_RECORDS_DROPPED ? "d"
-                                                                         : "";
+        const std::string strExpected = nId == IDS_PRINT_PAGE              ? "u"
+                                        : nId == IDS_STATUS_BUFFER_FILL    ? "f"
+                                        : nId == IDS_LOG_RECORDS_DROPPED   ? "d"
+                                        : nId == IDS_BUFFER_SIZE_TOO_LARGE ? "dd"
+                                        : nId == IDS_LOG_WRITE_FAILED      ? "ss"
+                                                                           : "";
         EXPECT_EQ(Conversions(strText), strExpected) << "string " << nId << ": " << strText;
     }
     char szPane[128];
