@@ -88,13 +88,14 @@ void CutToLastWholeLine(int fd) {
     const off_t llSize = RegularFileSize(fd);
     if (llSize <= 0)
         return;
+    char cLast = 0;
+    if (::pread(fd, &cLast, 1, llSize - 1) != 1 || cLast == '\n')
+        return;
     const off_t llFrom = llSize > kRepairWindow ? llSize - kRepairWindow : 0;
     std::string strTail(static_cast<size_t>(llSize - llFrom), '\0');
     if (::pread(fd, strTail.data(), strTail.size(), llFrom) != static_cast<ssize_t>(strTail.size()))
         return;
     const size_t nLineEnd = strTail.rfind('\n');
-    if (nLineEnd == strTail.size() - 1)
-        return;
     if (nLineEnd != std::string::npos)
         (void)::ftruncate(fd, llFrom + static_cast<off_t>(nLineEnd) + 1);
 }
