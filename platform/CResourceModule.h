@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct CMenuEntry {
 // dialog forms of the user interface. Once a module is loaded, these come
 // from it and from nowhere else; nothing in the file is executed.
 //
+// The file is read once and checked whole before Qt sees it: its checksum,
+// then every offset and length of its resource tree. Qt is given the checked
+// bytes, never the path, so a file changed on disk afterwards does not
+// matter.
+//
 // Load, Unload and the destructor belong to the user-interface thread; the
 // read operations only read what Load left and may be called from any thread
 // while the module stays loaded.
@@ -32,6 +38,8 @@ class CResourceModule {
         ErrorNotResourceFile, // the file is not a resource file
         ErrorNoMarker,        // a resource file, but not a Vomar language module
         ErrorBadStringTable,  // the string table has a malformed line or a duplicate id
+        ErrorUnreadable,      // the file could not be read, or is too large for a module
+        ErrorDamaged,         // its checksum or its resource tree is wrong
     };
 
     CResourceModule();
@@ -40,12 +48,16 @@ class CResourceModule {
     CResourceModule& operator=(const CResourceModule&) = delete;
 
     // Unloads the module loaded before, then loads the file. FALSE when the
-    // file is not a valid module; the reason stays in GetLastError and no
-    // module is loaded afterwards.
+    // file is not a valid module; the reason stays in GetLastError and
+    // GetErrorText, and no module is loaded afterwards.
     bool Load(const std::string& strPath);
     void Unload();
     bool IsLoaded() const { return m_bLoaded; }
     int GetLastError() const { return m_nLastError; }
+    // After a failed Load: the file and what was wrong with it, such as
+    // "/opt/vomar/Deutsh.DLL: No such file or directory". UTF-8, as file
+    // names are; empty after a successful Load.
+    const std::string& GetErrorText() const { return m_strErrorText; }
     const std::string& GetPath() const { return m_strPath; }
     // The language the marker names ("Deutsch", "English").
     const std::string& GetLanguageName() const { return m_strLanguage; }
@@ -70,13 +82,17 @@ class CResourceModule {
     std::vector<std::string> LoadIconImages() const;
 
   private:
+    bool Fail(int nError, const std::string& strReason);
     bool ReadEntry(const std::string& strName, std::string& strData) const;
-    bool ParseStringTable(const std::string& strTable);
+    // On failure nBadLine is the number of the line at fault.
+    bool ParseStringTable(const std::string& strTable, int& nBadLine);
 
     bool m_bLoaded = false;
     int m_nLastError = ErrorNone;
-    std::string m_strPath;    // the file registered, for unregistering it
-    std::string m_strMapRoot; // where its resources appear, unique per load
+    std::string m_strErrorText;
+    std::string m_strPath;                        // the file loaded
+    std::string m_strMapRoot;                     // where its resources appear, unique per load
+    std::vector<uint8_t> m_data;                  // the checked bytes Qt reads while registered
     std::string m_strLanguage;
     std::map<int, std::string> m_strings;
 };

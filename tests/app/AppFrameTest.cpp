@@ -140,13 +140,31 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
 
 TEST_F(AppFrameTest, MissingOrInvalidModuleEndsStartUpWithTheExecutablesMessage) {
     m_dir.WriteFile("Kaputt.DLL", "this is not a resource file\n");
-    const QString strMessage = Text(ExecutableString(IDS_RESOURCE_DLL_ERROR));
-    for (const char* pLanguage : {"Klingonisch", "Kaputt"}) {
-        SCOPED_TRACE(pLanguage);
+    {
+        // A real module cut short.
+        std::string strModule = m_dir.ReadFile("Deutsch.DLL");
+        strModule.resize(strModule.size() / 2);
+        m_dir.WriteFile("Halb.DLL", strModule);
+    }
+    // The executable's text, then the file and what was wrong with it.
+    const QString strMessage = Text(ExecutableString(IDS_RESOURCE_DLL_ERROR)) + "\n";
+    const struct {
+        const char* pLanguage;
+        const char* pReason;
+    } cases[] = {
+        {"Klingonisch", "No such file or directory"},
+        {"Kaputt", "not a resource file"},
+        {"Halb", "damaged: its checksum is missing or does not match"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLanguage);
         m_closer.Clear();
-        EXPECT_FALSE(Start(std::string("Sprache=") + pLanguage));
+        EXPECT_FALSE(Start(std::string("Sprache=") + c.pLanguage));
         EXPECT_EQ(m_pApp->m_pMainFrame, nullptr);
-        EXPECT_EQ(m_closer.Texts(), QStringList{strMessage});
+        EXPECT_EQ(m_closer.Texts(), QStringList{strMessage +
+                                                QString::fromStdString(
+                                                    m_dir.File(c.pLanguage + std::string(".DLL"))) +
+                                                ": " + c.pReason});
     }
 }
 
