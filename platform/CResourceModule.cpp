@@ -3,10 +3,12 @@
 #include "platform/ResourceTreeCheck.h"
 #include "platform/Win1252.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QResource>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,9 @@ namespace {
 // First line of the marker file every language module carries.
 constexpr char kMarkerName[] = "vomar-language-module";
 constexpr char kMarkerMagic[] = "Vomar language module 1";
+
+// Qt's own translation the module carries (qtbase_<language>.qm).
+constexpr char kQtTranslationName[] = "qt/qtbase.qm";
 
 // Far above any real module; a larger file is not read at all.
 constexpr off_t kMaxModuleSize = 32 << 20;
@@ -227,6 +232,8 @@ bool CResourceModule::Load(const std::string& strPath) {
 }
 
 void CResourceModule::Unload() {
+    // The translator reads the registered bytes, which go last.
+    m_pQtTranslator.reset();
     if (m_bLoaded)
         QResource::unregisterResource(m_data.data(), QString::fromStdString(m_strMapRoot));
     m_bLoaded = false;
@@ -236,6 +243,18 @@ void CResourceModule::Unload() {
     m_strMapRoot.clear();
     m_strLanguage.clear();
     m_strings.clear();
+}
+
+bool CResourceModule::InstallQtTranslator() {
+    if (!m_bLoaded || QCoreApplication::instance() == nullptr)
+        return false;
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(QString::fromStdString(":" + m_strMapRoot + "/" + kQtTranslationName)) ||
+        !QCoreApplication::installTranslator(pTranslator.get()))
+        return false;
+    // Its destructor removes it from the application again.
+    m_pQtTranslator = std::move(pTranslator);
+    return true;
 }
 
 bool CResourceModule::ReadEntry(const std::string& strName, std::string& strData) const {

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QTranslator;
 
 // One entry of a menu read from a language module. Texts are Windows-1252;
 // '&' marks the mnemonic letter as in the module's menu description.
@@ -19,8 +22,9 @@ struct CMenuEntry {
 
 // A loaded language module: the data-only resource file "<name>.DLL" beside
 // the executable that holds every text, the main menu, the icon and the
-// dialog forms of the user interface. Once a module is loaded, these come
-// from it and from nowhere else; nothing in the file is executed.
+// dialog forms of the user interface, and Qt's own translation for its
+// language. Once a module is loaded, these come from it and from nowhere
+// else; nothing in the file is executed.
 //
 // The file is read once and checked whole before Qt sees it: its checksum,
 // then every offset and length of its resource tree. Qt is given the checked
@@ -81,6 +85,11 @@ class CResourceModule {
     // The window icon as PNG files, one per size; empty without an icon.
     std::vector<std::string> LoadIconImages() const;
 
+    // Installs the module's translation of Qt's own texts (context menus,
+    // standard buttons, file and print dialogs) in the application, until
+    // Unload. FALSE without an application or when the module carries none.
+    bool InstallQtTranslator();
+
   private:
     bool Fail(int nError, const std::string& strReason);
     bool ReadEntry(const std::string& strName, std::string& strData) const;
@@ -93,6 +102,7 @@ class CResourceModule {
     std::string m_strPath;                        // the file loaded
     std::string m_strMapRoot;                     // where its resources appear, unique per load
     std::vector<uint8_t> m_data;                  // the checked bytes Qt reads while registered
+    std::unique_ptr<QTranslator> m_pQtTranslator; // reads m_data: goes first
     std::string m_strLanguage;
     std::map<int, std::string> m_strings;
 };

@@ -68,8 +68,11 @@ std::string CVomarApp::MakeAppPath(const std::string& strFileName) const {
 }
 
 bool CVomarApp::LoadLanguageModule(const std::string& strFileName) {
-    if (m_languageModule.Load(MakeAppPath(strFileName)))
+    if (m_languageModule.Load(MakeAppPath(strFileName))) {
+        // Qt's own texts (context menus, standard buttons) follow the module.
+        m_languageModule.InstallQtTranslator();
         return true;
+    }
     // No module is loaded now, so the text is the executable's own; the line
     // below it names the file and what was wrong with it.
     const std::string& strWhy = m_languageModule.GetErrorText();

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QProcess>
 #include <QStatusBar>
 #include <QThread>
@@ -165,6 +166,33 @@ TEST_F(AppFrameTest, MissingOrInvalidModuleEndsStartUpWithTheExecutablesMessage)
                                                 QString::fromStdString(
                                                     m_dir.File(c.pLanguage + std::string(".DLL"))) +
                                                 ": " + c.pReason});
+    }
+}
+
+// Qt's own texts speak the module's language: the edit view's context menu.
+TEST_F(AppFrameTest, QtsOwnTextsFollowTheModule) {
+    const struct {
+        const char* pLanguage;
+        QStringList texts;
+    } cases[] = {
+        {"Deutsch", {"&Kopieren", "Alles ausw\u00e4hlen"}},
+        {"English", {"&Copy", "Select All"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLanguage);
+        ASSERT_TRUE(Start(std::string("Sprache=") + c.pLanguage + "\nStop-Modus=1"));
+        auto* pFrame = dynamic_cast<ComEditFrame*>(m_pApp->GetChild());
+        ASSERT_NE(pFrame, nullptr);
+        QStringList texts;
+        {
+            // A child of the view: gone before the view is.
+            std::unique_ptr<QMenu> pMenu(pFrame->GetView()->createStandardContextMenu());
+            for (const QAction* pAction : pMenu->actions())
+                texts << pAction->text().section('\t', 0, 0);
+        }
+        for (const QString& strText : c.texts)
+            EXPECT_TRUE(texts.contains(strText)) << texts.join('|').toStdString();
+        m_pApp.reset();
     }
 }
 
