@@ -223,9 +223,10 @@ bool CResourceModule::Load(const std::string& strPath) {
     strLanguage = strLanguage.substr(0, strLanguage.find_first_of("\r\n"));
 
     std::string strTable;
-    if (ReadEntry("strings.txt", strTable) && !ParseStringTable(strTable, nError))
+    int nBadLine = 0;
+    if (ReadEntry("strings.txt", strTable) && !ParseStringTable(strTable, nBadLine))
         return Fail(ErrorBadStringTable,
-                    "malformed string table (line " + std::to_string(nError) + ")");
+                    "malformed string table (line " + std::to_string(nBadLine) + ")");
     m_strLanguage = strLanguage;
     m_nLastError = ErrorNone;
     return true;

@@ -64,7 +64,8 @@ TEST(ResourceModuleLoadTest, RejectsWhatIsNoModule) {
         {strTmp + "/Plain.DLL", CResourceModule::ErrorDamaged, "checksum"},
         {Fixture("NoMarker"), CResourceModule::ErrorNoMarker, "no marker"},
         {Fixture("WrongMarker"), CResourceModule::ErrorNoMarker, "no marker"},
-        {Fixture("BadTable"), CResourceModule::ErrorBadStringTable, "string table (line "},
+        {Fixture("BadTable"), CResourceModule::ErrorBadStringTable,
+         "malformed string table (line 2)"},
     };
     for (const auto& c : cases) {
         CResourceModule module;
