@@ -1,15 +1,24 @@
 #include "platform/CResourceModule.h"
 
+#include "platform/ResourceTreeCheck.h"
 #include "platform/Win1252.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QResource>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -17,11 +26,85 @@ namespace {
 constexpr char kMarkerName[] = "vomar-language-module";
 constexpr char kMarkerMagic[] = "Vomar language module 1";
 
-// A binary resource file starts with "qres". Files that do not are turned
-// away before Qt sees them: its own check of a short file leaks.
-bool HasResourceMagic(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "qres";
+// Qt's own translation the module carries (qtbase_<language>.qm).
+constexpr char kQtTranslationName[] = "qt/qtbase.qm";
+
+// Far above any real module; a larger file is not read at all.
+constexpr off_t kMaxModuleSize = 32 << 20;
+
+// The line vomar_language_module() appends to rcc's output: the SHA-256 of
+// every byte before it, in hex. It tells a damaged file from a sound one
+// also where the damage leaves the tree intact (a text, an icon).
+constexpr std::string_view kChecksumTag = "\nvomar-module-sha256 ";
+constexpr size_t kChecksumLine = kChecksumTag.size() + 64 + 1;
+
+std::string SystemReason(int nErrno) {
+    return std::system_category().message(nErrno);
+}
+
+// Reads the whole file. On failure nError is the loader's error and
+// strReason the system's words for it.
+bool ReadModuleFile(const std::string& strPath, std::vector<uint8_t>& data, int& nError,
+                    std::string& strReason) {
+    // Non-blocking, so a FIFO of that name cannot hold start-up.
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int nErrno = errno;
+        nError = nErrno == ENOENT || nErrno == ENOTDIR ? CResourceModule::ErrorFileMissing
+                                                       : CResourceModule::ErrorUnreadable;
+        strReason = SystemReason(nErrno);
+        return false;
+    }
+    struct stat st {};
+    bool bOk = false;
+    nError = CResourceModule::ErrorUnreadable;
+    if (::fstat(fd, &st) != 0) {
+        strReason = SystemReason(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        nError = CResourceModule::ErrorFileMissing;
+        strReason = SystemReason(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        strReason = "not a regular file";
+    } else if (st.st_size > kMaxModuleSize) {
+        strReason = SystemReason(EFBIG);
+    } else {
+        data.resize(size_t(st.st_size));
+        size_t nRead = 0;
+        bOk = true;
+        while (nRead < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + nRead, data.size() - nRead);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                strReason = SystemReason(errno);
+                bOk = false;
+            }
+            if (n <= 0)
+                break;
+            nRead += size_t(n);
+        }
+        // A file that shrank meanwhile fails its checksum below.
+        data.resize(nRead);
+    }
+    ::close(fd);
+    return bOk;
+}
+
+// Where the checksum line begins, after checking it; 0 when it is missing
+// or does not match.
+size_t ChecksummedLength(const std::vector<uint8_t>& data) {
+    if (data.size() < kChecksumLine)
+        return 0;
+    const size_t nBody = data.size() - kChecksumLine;
+    const std::string_view line(reinterpret_cast<const char*>(data.data()) + nBody, kChecksumLine);
+    if (line.substr(0, kChecksumTag.size()) != kChecksumTag || line.back() != '\n')
+        return 0;
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(data.data(), qsizetype(nBody)),
+                                 QCryptographicHash::Sha256)
+            .toHex();
+    return line.substr(kChecksumTag.size(), 64) == std::string_view(digest.constData(), 64) ? nBody
+                                                                                            : 0;
 }
 
 std::string NextMapRoot() {
@@ -100,55 +183,79 @@ CResourceModule::~CResourceModule() {
     Unload();
 }
 
+bool CResourceModule::Fail(int nError, const std::string& strReason) {
+    const std::string strPath = m_strPath;
+    Unload();
+    m_nLastError = nError;
+    m_strErrorText = strPath + ": " + strReason;
+    return false;
+}
+
 bool CResourceModule::Load(const std::string& strPath) {
     Unload();
-    const QString path = QString::fromStdString(strPath);
-    if (!QFileInfo(path).isFile()) {
-        m_nLastError = ErrorFileMissing;
-        return false;
-    }
-    const std::string strMapRoot = NextMapRoot();
-    if (!HasResourceMagic(path) ||
-        !QResource::registerResource(path, QString::fromStdString(strMapRoot))) {
-        m_nLastError = ErrorNotResourceFile;
-        return false;
-    }
     m_strPath = strPath;
+    int nError = ErrorNone;
+    std::string strReason;
+    if (!ReadModuleFile(strPath, m_data, nError, strReason))
+        return Fail(nError, strReason);
+    if (m_data.size() < 4 ||
+        std::string_view(reinterpret_cast<const char*>(m_data.data()), 4) != "qres")
+        return Fail(ErrorNotResourceFile, "not a resource file");
+    const size_t nBody = ChecksummedLength(m_data);
+    if (nBody == 0)
+        return Fail(ErrorDamaged, "damaged: its checksum is missing or does not match");
+    // The checksum proves the file is as built, not that it is sound.
+    if (!CheckResourceTree(m_data.data(), nBody, strReason))
+        return Fail(ErrorDamaged, "damaged: " + strReason);
+    const std::string strMapRoot = NextMapRoot();
+    if (!QResource::registerResource(m_data.data(), QString::fromStdString(strMapRoot)))
+        return Fail(ErrorNotResourceFile, "refused by Qt's resource loader");
     m_strMapRoot = strMapRoot;
     m_bLoaded = true;
 
     std::string strMarker;
     if (!ReadEntry(kMarkerName, strMarker) ||
-        strMarker.substr(0, strMarker.find('\n')) != kMarkerMagic) {
-        Unload();
-        m_nLastError = ErrorNoMarker;
-        return false;
-    }
+        strMarker.substr(0, strMarker.find('\n')) != kMarkerMagic)
+        return Fail(ErrorNoMarker, "not a Vomar language module (no marker)");
     const size_t nSecond = strMarker.find('\n');
     std::string strLanguage =
         nSecond == std::string::npos ? std::string() : strMarker.substr(nSecond + 1);
     strLanguage = strLanguage.substr(0, strLanguage.find_first_of("\r\n"));
 
     std::string strTable;
-    if (ReadEntry("strings.txt", strTable) && !ParseStringTable(strTable)) {
-        Unload();
-        m_nLastError = ErrorBadStringTable;
-        return false;
-    }
+    int nBadLine = 0;
+    if (ReadEntry("strings.txt", strTable) && !ParseStringTable(strTable, nBadLine))
+        return Fail(ErrorBadStringTable,
+                    "malformed string table (line " + std::to_string(nBadLine) + ")");
     m_strLanguage = strLanguage;
     m_nLastError = ErrorNone;
     return true;
 }
 
 void CResourceModule::Unload() {
+    // The translator reads the registered bytes, which go last.
+    m_pQtTranslator.reset();
     if (m_bLoaded)
-        QResource::unregisterResource(QString::fromStdString(m_strPath),
-                                      QString::fromStdString(m_strMapRoot));
+        QResource::unregisterResource(m_data.data(), QString::fromStdString(m_strMapRoot));
     m_bLoaded = false;
+    m_data = {};
+    m_strErrorText.clear();
     m_strPath.clear();
     m_strMapRoot.clear();
     m_strLanguage.clear();
     m_strings.clear();
+}
+
+bool CResourceModule::InstallQtTranslator() {
+    if (!m_bLoaded || QCoreApplication::instance() == nullptr)
+        return false;
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(QString::fromStdString(":" + m_strMapRoot + "/" + kQtTranslationName)) ||
+        !QCoreApplication::installTranslator(pTranslator.get()))
+        return false;
+    // Its destructor removes it from the application again.
+    m_pQtTranslator = std::move(pTranslator);
+    return true;
 }
 
 bool CResourceModule::ReadEntry(const std::string& strName, std::string& strData) const {
@@ -163,10 +270,12 @@ bool CResourceModule::ReadEntry(const std::string& strName, std::string& strData
     return true;
 }
 
-bool CResourceModule::ParseStringTable(const std::string& strTable) {
+bool CResourceModule::ParseStringTable(const std::string& strTable, int& nBadLine) {
     std::map<int, std::string> strings;
     size_t nPos = 0;
+    nBadLine = 0;
     while (nPos < strTable.size()) {
+        ++nBadLine;
         size_t nEnd = strTable.find('\n', nPos);
         if (nEnd == std::string::npos)
             nEnd = strTable.size();

@@ -16,6 +16,7 @@
 
 #include <QMessageBox>
 #include <QStringList>
+#include <cstdio>
 
 namespace {
 
@@ -67,11 +68,18 @@ std::string CVomarApp::MakeAppPath(const std::string& strFileName) const {
 }
 
 bool CVomarApp::LoadLanguageModule(const std::string& strFileName) {
-    if (m_languageModule.Load(MakeAppPath(strFileName)))
+    if (m_languageModule.Load(MakeAppPath(strFileName))) {
+        // Qt's own texts (context menus, standard buttons) follow the module.
+        m_languageModule.InstallQtTranslator();
         return true;
-    // No module is loaded now, so the text is the executable's own.
+    }
+    // No module is loaded now, so the text is the executable's own; the line
+    // below it names the file and what was wrong with it.
+    const std::string& strWhy = m_languageModule.GetErrorText();
+    std::fprintf(stderr, "vomar: %s\n", strWhy.c_str());
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vomar"),
-                    QString::fromStdString(Win1252ToUtf8(ExecutableString(IDS_RESOURCE_DLL_ERROR))),
+                    QString::fromStdString(Win1252ToUtf8(ExecutableString(IDS_RESOURCE_DLL_ERROR)) +
+                                           "\n" + strWhy),
                     QMessageBox::Ok);
     box.exec();
     return false;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QProcess>
 #include <QStatusBar>
 #include <QThread>
@@ -140,13 +141,58 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
 
 TEST_F(AppFrameTest, MissingOrInvalidModuleEndsStartUpWithTheExecutablesMessage) {
     m_dir.WriteFile("Kaputt.DLL", "this is not a resource file\n");
-    const QString strMessage = Text(ExecutableString(IDS_RESOURCE_DLL_ERROR));
-    for (const char* pLanguage : {"Klingonisch", "Kaputt"}) {
-        SCOPED_TRACE(pLanguage);
+    {
+        // A real module cut short.
+        std::string strModule = m_dir.ReadFile("Deutsch.DLL");
+        strModule.resize(strModule.size() / 2);
+        m_dir.WriteFile("Halb.DLL", strModule);
+    }
+    // The executable's text, then the file and what was wrong with it.
+    const QString strMessage = Text(ExecutableString(IDS_RESOURCE_DLL_ERROR)) + "\n";
+    const struct {
+        const char* pLanguage;
+        const char* pReason;
+    } cases[] = {
+        {"Klingonisch", "No such file or directory"},
+        {"Kaputt", "not a resource file"},
+        {"Halb", "damaged: its checksum is missing or does not match"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLanguage);
         m_closer.Clear();
-        EXPECT_FALSE(Start(std::string("Sprache=") + pLanguage));
+        EXPECT_FALSE(Start(std::string("Sprache=") + c.pLanguage));
         EXPECT_EQ(m_pApp->m_pMainFrame, nullptr);
-        EXPECT_EQ(m_closer.Texts(), QStringList{strMessage});
+        EXPECT_EQ(m_closer.Texts(), QStringList{strMessage +
+                                                QString::fromStdString(
+                                                    m_dir.File(c.pLanguage + std::string(".DLL"))) +
+                                                ": " + c.pReason});
+    }
+}
+
+// Qt's own texts speak the module's language: the edit view's context menu.
+TEST_F(AppFrameTest, QtsOwnTextsFollowTheModule) {
+    const struct {
+        const char* pLanguage;
+        QStringList texts;
+    } cases[] = {
+        {"Deutsch", {"&Kopieren", "Alles ausw\u00e4hlen"}},
+        {"English", {"&Copy", "Select All"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLanguage);
+        ASSERT_TRUE(Start(std::string("Sprache=") + c.pLanguage + "\nStop-Modus=1"));
+        auto* pFrame = dynamic_cast<ComEditFrame*>(m_pApp->GetChild());
+        ASSERT_NE(pFrame, nullptr);
+        QStringList texts;
+        {
+            // A child of the view: gone before the view is.
+            std::unique_ptr<QMenu> pMenu(pFrame->GetView()->createStandardContextMenu());
+            for (const QAction* pAction : pMenu->actions())
+                texts << pAction->text().section('\t', 0, 0);
+        }
+        for (const QString& strText : c.texts)
+            EXPECT_TRUE(texts.contains(strText)) << texts.join('|').toStdString();
+        m_pApp.reset();
     }
 }
 
