@@ -4,15 +4,14 @@
 // like RealtimeKit it checks the asker's RLIMIT_RTTIME and then raises the
 // thread with its own privilege.
 #include "platform/ThreadPriority.h"
+#include "tests/support/DropCapSysNice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <linux/capability.h>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,17 +53,6 @@ bool KitCall(pid_t tid, bool bRealtime, int nValue) {
     char reply = 0;
     return ::write(g_nToDaemon, &request, sizeof request) == sizeof request &&
            ::read(g_nFromDaemon, &reply, 1) == 1 && reply == 1;
-}
-
-bool DropCapSysNice() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) {
-        return false;
-    }
-    data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
-    data[CAP_TO_INDEX(CAP_SYS_NICE)].permitted &= ~CAP_TO_MASK(CAP_SYS_NICE);
-    return ::syscall(SYS_capset, &header, data) == 0 && !HasCapSysNice();
 }
 
 [[noreturn]] void RunChild(const SCase& c) {
