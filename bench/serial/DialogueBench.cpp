@@ -12,7 +12,10 @@
 // delay before the reader took its timestamp: the kernel's delivery of the
 // input and the reader's wake-up.
 //
-// Run: build/bench/vomar_bench_dialogue [records [runs [request-length]]]
+// Each setting runs the readers and then a poll+read floor at the same
+// priority, unless the fourth argument is "r" (readers only).
+//
+// Run: build/bench/vomar_bench_dialogue [records [runs [request-length [r]]]]
 #include "bench/serial/BenchPty.h"
 #include "platform/ThreadPriority.h"
 #include "serial/ComReaderThread.h"
@@ -28,11 +31,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -137,7 +142,7 @@ enum class ESetting { Highest, Nice, Normal };
 struct SOutcome {
     std::string strPriority;
     uint64_t nRecords = 0, nCapture = 0, nStamps = 0;
-    int64_t nStampP99 = 0, nStampMax = 0, nPostMax = 0;
+    int64_t nStampP99 = 0, nStampMax = 0, nPostMax = 0, nReaderMax = 0;
 };
 
 // Records after one sent later than themselves, in the given order.
@@ -165,7 +170,65 @@ void Apply(ESetting setting, pid_t tid) {
                   setting == ESetting::Nice ? kHighestNice : 0);
 }
 
-SOutcome RunDialogue(const std::string& strIni, ESetting setting, uint64_t total) {
+// The floor: a plain poll and read per port on a raw line, at the same
+// priority, handing over to the same owner. What it misorders is not the
+// readers' doing.
+class CFloorReaders {
+  public:
+    CFloorReaders(CWorkerOwner& owner, const SPty* ptys, ESetting setting) : m_owner(owner) {
+        for (int p = 0; p < 2; ++p) {
+            m_fds[p] = ::open(ptys[p].strSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            termios tio{};
+            ::tcgetattr(m_fds[p], &tio);
+            ::cfmakeraw(&tio);
+            ::tcsetattr(m_fds[p], TCSANOW, &tio);
+        }
+        for (int p = 0; p < 2; ++p) {
+            m_threads[p] = std::thread([this, p, setting] {
+                const pid_t tid = CurrentThreadId();
+                SetThreadPriorityLevel(tid, THREAD_PRIORITY_HIGHEST);
+                Apply(setting, tid);
+                m_tids[p] = tid;
+                Read(p);
+            });
+        }
+    }
+    ~CFloorReaders() {
+        m_bStop = true;
+        for (int p = 0; p < 2; ++p) {
+            m_threads[p].join();
+            ::close(m_fds[p]);
+        }
+    }
+    pid_t GetThreadId() const { return m_tids[0].load(); }
+
+  private:
+    void Read(int p) {
+        uint8_t buf[4096];
+        std::vector<ReceivedChar> burst;
+        while (!m_bStop) {
+            pollfd pfd{m_fds[p], POLLIN, 0};
+            if (::poll(&pfd, 1, 20) <= 0) {
+                continue;
+            }
+            const int64_t stamp = m_owner.GetTimeStamp();
+            const ssize_t got = ::read(m_fds[p], buf, sizeof buf);
+            burst.clear();
+            for (ssize_t i = 0; i < got; ++i) {
+                burst.push_back(ReceivedChar{static_cast<uint8_t>(p + 1), buf[i], stamp});
+            }
+            m_owner.PostReceivedChars(std::move(burst));
+        }
+    }
+
+    CWorkerOwner& m_owner;
+    int m_fds[2] = {-1, -1};
+    std::atomic<pid_t> m_tids[2] = {0, 0};
+    std::atomic<bool> m_bStop{false};
+    std::thread m_threads[2];
+};
+
+SOutcome RunDialogue(const std::string& strIni, ESetting setting, bool bFloor, uint64_t total) {
     SPty ptys[2];
     if (!ptys[0].Create() || !ptys[1].Create()) {
         return {};
@@ -184,7 +247,21 @@ SOutcome RunDialogue(const std::string& strIni, ESetting setting, uint64_t total
     CDialogueOwner owner(total);
     SOutcome out;
     std::vector<SRecord> records;
-    {
+    auto play = [&](pid_t tid) {
+        out.strPriority = FormatThreadPriority(QueryThreadPriority(tid));
+        if (out.strPriority.empty()) {
+            out.strPriority = "normal";
+        }
+        const int64_t t0 = NowNs() + 20'000'000;
+        const pid_t line = StartDialogue(ptys, total, t0, pSent);
+        records = owner.WaitForAll(static_cast<int64_t>(total) * kCharNs + 5'000'000'000);
+        ::waitpid(line, nullptr, 0);
+    };
+    if (bFloor) {
+        CFloorReaders floor(owner, ptys, setting);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        play(floor.GetThreadId());
+    } else {
         ComReaderThread first(&owner), second(&owner);
         if (!StartReaders(first, second, "9600,N,8,1")) {
             return {};
@@ -193,14 +270,7 @@ SOutcome RunDialogue(const std::string& strIni, ESetting setting, uint64_t total
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Apply(setting, first.GetThreadId());
         Apply(setting, second.GetThreadId());
-        out.strPriority = FormatThreadPriority(QueryThreadPriority(first.GetThreadId()));
-        if (out.strPriority.empty()) {
-            out.strPriority = "normal";
-        }
-        const int64_t t0 = NowNs() + 20'000'000;
-        const pid_t line = StartDialogue(ptys, total, t0, pSent);
-        records = owner.WaitForAll(static_cast<int64_t>(total) * kCharNs + 5'000'000'000);
-        ::waitpid(line, nullptr, 0);
+        play(first.GetThreadId());
     }
     std::copy(pSent, pSent + total, sent.begin());
 
@@ -214,6 +284,7 @@ SOutcome RunDialogue(const std::string& strIni, ESetting setting, uint64_t total
     for (const SRecord& r : records) {
         delays.push_back(r.stamp - sent[r.idx]);
         out.nPostMax = std::max(out.nPostMax, r.posted - sent[r.idx]);
+        out.nReaderMax = std::max(out.nReaderMax, r.posted - r.stamp);
     }
     std::sort(delays.begin(), delays.end());
     if (!delays.empty()) {
@@ -223,13 +294,15 @@ SOutcome RunDialogue(const std::string& strIni, ESetting setting, uint64_t total
     return out;
 }
 
-void Print(const SOutcome& o, uint64_t total) {
-    std::printf("  %-14s out of order: capture %5llu, stamps %5llu of %llu%s;"
-                "  stamp delay p99 %6.2f ms, max %6.2f ms;  hand-over max %6.2f ms\n",
-                o.strPriority.c_str(), static_cast<unsigned long long>(o.nCapture),
+void Print(const char* pWho, const SOutcome& o, uint64_t total) {
+    std::printf("  %-8s %-14s out of order: capture %5llu, stamps %5llu of %llu%s;"
+                "  stamp delay p99 %6.2f ms, max %6.2f ms;  hand-over max %6.2f ms, after the stamp"
+                " %6.2f ms\n",
+                pWho, o.strPriority.c_str(), static_cast<unsigned long long>(o.nCapture),
                 static_cast<unsigned long long>(o.nStamps), static_cast<unsigned long long>(total),
                 o.nRecords == total ? "" : " (INCOMPLETE)", static_cast<double>(o.nStampP99) / 1e6,
-                static_cast<double>(o.nStampMax) / 1e6, static_cast<double>(o.nPostMax) / 1e6);
+                static_cast<double>(o.nStampMax) / 1e6, static_cast<double>(o.nPostMax) / 1e6,
+                static_cast<double>(o.nReaderMax) / 1e6);
 }
 
 } // namespace
@@ -238,6 +311,7 @@ int main(int argc, char** argv) {
     const uint64_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 8192;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 1;
     g_nRequest = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
+    const bool bFloor = argc <= 4 || std::string(argv[4]) != "r";
     char dir[] = "/tmp/vomar-bench-XXXXXX";
     if (total == 0 || !::mkdtemp(dir)) {
         return 1;
@@ -249,7 +323,10 @@ int main(int argc, char** argv) {
     const pid_t busy[2] = {StartBusy(), StartBusy()};
     for (int run = 0; run < runs; ++run) {
         for (const ESetting setting : {ESetting::Highest, ESetting::Nice, ESetting::Normal}) {
-            Print(RunDialogue(strIni, setting, total), total);
+            Print("readers", RunDialogue(strIni, setting, false, total), total);
+            if (bFloor) {
+                Print("floor", RunDialogue(strIni, setting, true, total), total);
+            }
         }
     }
     for (const pid_t pid : busy) {
