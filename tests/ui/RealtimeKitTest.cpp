@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sched.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -87,7 +88,11 @@ class CPrivateBus {
         if (m_pid == 0) {
             // Its complaint that as root it may not raise its file limit is
             // no concern here.
+            // It goes with this process, however that ends, and holds none
+            // of its output open.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             const int nNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(nNull, STDOUT_FILENO);
             ::dup2(nNull, STDERR_FILENO);
             ::execl("/usr/bin/dbus-daemon", "dbus-daemon", "--nofork", "--nopidfile",
                     ("--config-file=" + strConfig).c_str(), static_cast<char*>(nullptr));
