@@ -124,6 +124,7 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         const std::string strExpected = nId == IDS_PRINT_PAGE            ? "u"
                                         : nId == IDS_STATUS_BUFFER_FILL  ? "f"
                                         : nId == IDS_LOG_RECORDS_DROPPED ? "d"
+                                        : nId == IDS_READER_PRIORITY     ? "s"
                                                                          : "";
         EXPECT_EQ(Conversions(strText), strExpected) << "string " << nId << ": " << strText;
     }
