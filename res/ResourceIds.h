@@ -59,6 +59,10 @@ constexpr int IDS_RX_OVERFLOW = 166;
 constexpr int IDS_LANGUAGE_CHANGED = 172;
 constexpr int IDS_DOC_TITLE = 173;
 constexpr int IDS_LOG_RECORDS_DROPPED = 174; // one number: records not logged
+// About box: the priority the port readers got (182 fills %s with it, as
+// "SCHED_FIFO 10" or "nice -10"), or none above normal (183).
+constexpr int IDS_READER_PRIORITY = 182;
+constexpr int IDS_READER_PRIORITY_NORMAL = 183;
 
 // Capture memory and log file failures.
 constexpr int IDS_BUFFER_SIZE_TOO_LARGE = 179; // two numbers: size asked, size used

@@ -28,6 +28,8 @@ class CWorkerThread {
     // Stores the priority and gives it to the running thread.
     void SetPriority(int nPriority);
     int GetPriority() const { return m_nPriority.load(); }
+    // The kernel id of the running thread; 0 before it has started.
+    pid_t GetThreadId() const { return m_nThreadId.load(); }
     // True while no body runs (before Start, after Run returned).
     bool IsDone() const;
 

@@ -1,11 +1,14 @@
 #include "ui/CAboutDlg.h"
 
 #include "platform/CResourceModule.h"
+#include "platform/ThreadPriority.h"
 #include "res/ResourceIds.h"
+#include "ui/CMenuBuilder.h"
 #include "ui/COemBitmap.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QUiLoader>
 
@@ -59,6 +62,29 @@ CAboutDlg::CAboutDlg(const CResourceModule& module, const COemBitmap& bitmap, QW
         else if (nId == IDCANCEL)
             connect(pButton, &QAbstractButton::clicked, this, &QDialog::reject);
     }
+    const std::string strPriority = FormatReaderPriority(module);
+    if (!strPriority.empty()) {
+        auto* pLabel = new QLabel(CMenuBuilder::ToQString(strPriority), this);
+        pLabel->setObjectName(QStringLiteral("readerPriorityLabel"));
+        pLabel->setGeometry(kPriorityX, kPriorityY, kPriorityWidth, kPriorityHeight);
+        pLabel->setWordWrap(true);
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+std::string CAboutDlg::FormatReaderPriority(const CResourceModule& module) {
+    const SThreadPriority priority = GetLastHighestPriority();
+    if (priority.nPolicy < 0)
+        return {};
+    const std::string strPriority = FormatThreadPriority(priority);
+    if (strPriority.empty())
+        return module.LoadString(IDS_READER_PRIORITY_NORMAL);
+    // The text's "%s" is filled by hand: a module's text is never a format.
+    std::string strText = module.LoadString(IDS_READER_PRIORITY);
+    const size_t nAt = strText.find("%s");
+    if (nAt == std::string::npos)
+        return strText + " " + strPriority;
+    return strText.replace(nAt, 2, strPriority);
 }
 
 int CAboutDlg::DoModal() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <string>
 
 class COemBitmap;
 class CResourceModule;
@@ -13,6 +14,12 @@ class CAboutDlg : public QDialog {
     static constexpr int kTemplateId = 100;
     static constexpr int kPictureX = 145;
     static constexpr int kPictureY = 7;
+    // Where the line on the port readers' priority goes: left of the OK
+    // button, below the form's texts.
+    static constexpr int kPriorityX = 10;
+    static constexpr int kPriorityY = 184;
+    static constexpr int kPriorityWidth = 230;
+    static constexpr int kPriorityHeight = 34;
 
     CAboutDlg(const CResourceModule& module, const COemBitmap& bitmap, QWidget* pParent = nullptr);
 
@@ -20,6 +27,10 @@ class CAboutDlg : public QDialog {
     // usable form 100.
     int DoModal();
     bool IsTemplateLoaded() const { return m_bTemplateLoaded; }
+
+    // The line on the port readers' priority (string 182 or 183); empty
+    // while no reader has run yet.
+    static std::string FormatReaderPriority(const CResourceModule& module);
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;

@@ -1,4 +1,6 @@
+#include "platform/ThreadPriority.h"
 #include "ui/CMainFrame.h"
+#include "ui/CRealtimeKit.h"
 #include "ui/CSignalCloser.h"
 #include "ui/CVomarApp.h"
 
@@ -6,6 +8,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Desktops without CAP_SYS_NICE or RLIMIT_RTPRIO grant the port readers
+    // real time through RealtimeKit.
+    SetRealtimeKitCall(&CallRealtimeKit);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 

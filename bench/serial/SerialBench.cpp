@@ -3,8 +3,7 @@
 // Run: build/bench/vomar_bench_serial [megabytes-per-port [parts]]
 // parts: any of a, p (paced), b (latency), r (readers only, no floor);
 // default "apb".
-#include "platform/SerialDeviceMap.h"
-#include "platform/TimeSource.h"
+#include "bench/serial/BenchPty.h"
 #include "serial/ComReaderThread.h"
 #include "tools/linesim/LinePattern.h"
 
@@ -29,49 +28,11 @@
 
 namespace {
 
-int64_t NowNs() {
-    return CTimeSource().GetTimeStamp();
-}
-
 double CpuSeconds() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-struct SPty {
-    int nMaster = -1;
-    std::string strSlave;
-    bool Create() {
-        nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[128] = {};
-        if (nMaster < 0 || ::grantpt(nMaster) || ::unlockpt(nMaster) ||
-            ::ptsname_r(nMaster, name, sizeof name)) {
-            return false;
-        }
-        strSlave = name;
-        return true;
-    }
-    ~SPty() {
-        if (nMaster >= 0) {
-            ::close(nMaster);
-        }
-    }
-};
-
-void WriteAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
 }
 
 // Writes the bulk pattern on the port: full speed (rate 0) or paced in 1 ms
@@ -181,12 +142,6 @@ class CCountingOwner : public CWorkerOwner {
 
 std::string g_strIni;
 
-void MapPorts(SPty* ptys) {
-    std::ofstream(g_strIni) << "[Geraete]\nCOM1=" << ptys[0].strSlave
-                            << "\nCOM2=" << ptys[1].strSlave << "\n";
-    SetSerialDeviceMapFile(g_strIni);
-}
-
 struct SResult {
     double dSeconds = 0, dCpu = 0;
     uint64_t nBytes = 0, nBad = 0, nWakeUps = 0;
@@ -198,17 +153,12 @@ SResult RunReaders(uint64_t perPort, double rate) {
     if (!ptys[0].Create() || !ptys[1].Create()) {
         return {};
     }
-    MapPorts(ptys);
+    MapPorts(g_strIni, ptys);
     CCountingOwner owner;
     SResult r;
     {
         ComReaderThread first(&owner), second(&owner);
-        first.Start(THREAD_PRIORITY_HIGHEST);
-        second.Start(THREAD_PRIORITY_HIGHEST);
-        if (!first.OpenPort(1, "12000000,N,8,1", true, true) ||
-            !second.OpenPort(2, "12000000,N,8,1", true, true)) {
-            std::fprintf(stderr, "open failed: %u %u\n", first.GetLastError(),
-                         second.GetLastError());
+        if (!StartReaders(first, second, "12000000,N,8,1")) {
             return {};
         }
         const double cpu0 = CpuSeconds();
@@ -316,7 +266,7 @@ std::vector<int64_t> LatencyReaders(int samples, int64_t periodNs) {
     if (!ptys[0].Create() || !ptys[1].Create()) {
         return {};
     }
-    MapPorts(ptys);
+    MapPorts(g_strIni, ptys);
     CCountingOwner owner;
     std::vector<int64_t> stamps, sent(static_cast<size_t>(total));
     stamps.reserve(static_cast<size_t>(total));

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -121,12 +122,17 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         const std::string strText = m_module.LoadString(nId);
         if (nId >= 61440 && nId <= 61951)
             continue; // standard prompts: "%1", "%2" inserts
-        const std::string strExpected = nId == IDS_PRINT_PAGE              ? "u"
-                                        : nId == IDS_STATUS_BUFFER_FILL    ? "f"
-                                        : nId == IDS_LOG_RECORDS_DROPPED   ? "d"
-                                        : nId == IDS_BUFFER_SIZE_TOO_LARGE ? "dd"
-                                        : nId == IDS_LOG_WRITE_FAILED      ? "ss"
-                                                                           : "";
+        // The conversions each string takes; every other string takes none.
+        static const std::map<int, std::string> kConversions = {
+            {IDS_PRINT_PAGE, "u"},
+            {IDS_STATUS_BUFFER_FILL, "f"},
+            {IDS_LOG_RECORDS_DROPPED, "d"},
+            {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
+            {IDS_LOG_WRITE_FAILED, "ss"},
+            {IDS_READER_PRIORITY, "s"},
+        };
+        const auto it = kConversions.find(nId);
+        const std::string strExpected = it != kConversions.end() ? it->second : "";
         EXPECT_EQ(Conversions(strText), strExpected) << "string " << nId << ": " << strText;
     }
     char szPane[128];

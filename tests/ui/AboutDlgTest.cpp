@@ -1,15 +1,21 @@
 // The about box: form 100 of each language module with the OEM picture at
 // (145, 7), and its OK button.
 #include "platform/CResourceModule.h"
+#include "platform/ThreadPriority.h"
+#include "res/ResourceIds.h"
+#include "tests/support/DropCapSysNice.h"
 #include "tests/ui/BrandingTestSupport.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CMenuBuilder.h"
 #include "ui/COemBitmap.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -59,6 +65,47 @@ TEST_P(AboutDlgTest, OkClosesIt) {
     ASSERT_NE(pOk, nullptr);
     QTimer::singleShot(0, pOk, &QAbstractButton::click);
     EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+}
+
+// The line on the port readers' priority, after a thread was raised as a
+// reader is: with CAP_SYS_NICE to SCHED_FIFO, without it (and with no
+// RLIMIT_RTPRIO, RLIMIT_NICE or RealtimeKit) to nothing. It sits in the
+// box, clear of the picture and of every control of the form.
+TEST_P(AboutDlgTest, NamesThePriorityTheReadersGot) {
+    CResourceModule module;
+    ASSERT_TRUE(module.Load(BinDir() + "/" + GetParam() + ".DLL"));
+    COemBitmap bitmap;
+    if (!HasCapSysNice())
+        GTEST_SKIP() << "needs CAP_SYS_NICE to raise a thread";
+    for (const bool bDrop : {false, true}) {
+        bool bDropped = false;
+        std::thread([&] {
+            bDropped = !bDrop || DropCapSysNice();
+            SetThreadPriorityLevel(CurrentThreadId(), THREAD_PRIORITY_HIGHEST);
+        }).join();
+        ASSERT_TRUE(bDropped);
+        CAboutDlg dlg(module, bitmap);
+        auto* pLabel = dlg.findChild<QLabel*>("readerPriorityLabel");
+        ASSERT_NE(pLabel, nullptr);
+        const std::string strText = pLabel->text().toStdString();
+        if (bDrop) {
+            EXPECT_EQ(pLabel->text(),
+                      CMenuBuilder::ToQString(module.LoadString(IDS_READER_PRIORITY_NORMAL)));
+        } else {
+            EXPECT_NE(strText.find("SCHED_FIFO 10"), std::string::npos) << strText;
+            EXPECT_EQ(strText.find("%s"), std::string::npos) << strText;
+        }
+        EXPECT_TRUE(dlg.rect().contains(pLabel->geometry()));
+        const QRect picture(CAboutDlg::kPictureX, CAboutDlg::kPictureY, COemBitmap::kWidth,
+                            COemBitmap::kHeight);
+        EXPECT_FALSE(pLabel->geometry().intersects(picture));
+        for (QWidget* pChild : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (pChild != pLabel) {
+                EXPECT_FALSE(pChild->geometry().intersects(pLabel->geometry()))
+                    << pChild->objectName().toStdString();
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, AboutDlgTest, ::testing::Values("Deutsch", "English"));
