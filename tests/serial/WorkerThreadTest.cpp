@@ -1,14 +1,23 @@
+#include "platform/SerialDeviceMap.h"
 #include "serial/CRefreshThread.h"
 #include "serial/CWorkerThread.h"
 #include "serial/ComReaderThread.h"
 #include "tests/serial/DeviceMapFixture.h"
 #include "tests/serial/FakeWorkerOwner.h"
 
+#include "core/ValueCodes.h"
+
+#include <asm/termbits.h>
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <thread>
+#include <time.h>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +50,56 @@ std::string Pattern(size_t n, int seed) {
         s[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xFF);
     }
     return s;
+}
+
+// The threads of this process.
+std::set<pid_t> Tasks() {
+    std::set<pid_t> tasks;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                tasks.insert(static_cast<pid_t>(std::atoi(entry->d_name)));
+            }
+        }
+        ::closedir(dir);
+    }
+    return tasks;
+}
+
+// The one thread that appeared since before, or 0.
+pid_t NewTask(const std::set<pid_t>& before) {
+    for (int k = 0; k < 1000; ++k) {
+        std::set<pid_t> added;
+        for (const pid_t tid : Tasks()) {
+            if (!before.count(tid)) {
+                added.insert(tid);
+            }
+        }
+        if (added.size() == 1) {
+            return *added.begin();
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return 0;
+}
+
+// Processor time a thread of this process has used so far: the kernel's
+// per-thread CPU clock, named by the thread id as the clock ABI has it
+// (what pthread_getcpuclockid returns for a thread one holds a handle of).
+std::chrono::nanoseconds ThreadCpuTime(pid_t tid) {
+    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 2u | 4u);
+    timespec ts{};
+    if (::clock_gettime(clock, &ts) != 0) {
+        return std::chrono::hours(1); // gone or unreadable: no idle proven
+    }
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// What a thread uses of the processor over a while of wall time.
+std::chrono::nanoseconds CpuUsedOver(pid_t tid, std::chrono::milliseconds wall) {
+    const auto before = ThreadCpuTime(tid);
+    std::this_thread::sleep_for(wall);
+    return ThreadCpuTime(tid) - before;
 }
 
 } // namespace
@@ -151,17 +210,133 @@ TEST_F(ReaderThreadTest, CloseWakesABlockedReaderAndDeleteReturns) {
 TEST_F(ReaderThreadTest, FailedOpenOrVanishedDeviceLeavesAnIdleReader) {
     CFakeWorkerOwner owner;
     ComReaderThread reader(&owner);
+    const std::set<pid_t> before = Tasks();
     ASSERT_TRUE(reader.Start(THREAD_PRIORITY_HIGHEST));
+    const pid_t tid = NewTask(before);
+    ASSERT_NE(tid, 0) << "the reader's thread";
+    // A spinning reader would use about all of the wall time; an idle one
+    // next to nothing (a reopen attempt a second costs microseconds).
+    const auto kWall = 1200ms;
+    const auto kIdle = 60ms;
+
     EXPECT_FALSE(reader.OpenPort(4, "9600,N,8,1", true, true));
     EXPECT_EQ(reader.GetLastError(), static_cast<uint32_t>(ENOENT));
     EXPECT_FALSE(reader.IsActive());
     EXPECT_FALSE(reader.OpenPort(12, "9600,Q,8,1", true, true));
+    EXPECT_LT(CpuUsedOver(tid, kWall), kIdle) << "idle after a failed open";
+
     ASSERT_TRUE(reader.OpenPort(12, "9600,N,8,1", true, true));
     ASSERT_TRUE(Pty(12).Write("ab"));
     ASSERT_TRUE(owner.WaitForItems(2));
-    Pty(12).CloseMaster(); // the reader goes idle; deleting it still returns
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(owner.Items().size(), 2u);
+    Pty(12).CloseMaster();
+    ASSERT_TRUE(owner.WaitForItems(3)) << "the vanishing is handed on";
+    EXPECT_LT(CpuUsedOver(tid, kWall), kIdle) << "idle while its device is gone";
+    const auto items = owner.Items();
+    ASSERT_EQ(items.size(), 3u) << "one I/O-error item per vanishing";
+    EXPECT_EQ(items[2].value, VALUE_IO_ERROR);
+    EXPECT_EQ(items[2].port, 12);
+    EXPECT_GE(items[2].timestamp, items[1].timestamp);
+}
+
+namespace {
+
+// A device published under a symlink, as the line simulator's --port1 path
+// is: the pseudo-terminal behind it can go and come back under the same
+// path. Port 5 of the device map names the link.
+class ReaderReopenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char dir[] = "/tmp/vomar-reopen-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        m_strDir = dir;
+        m_strLink = m_strDir + "/ttyV1";
+        m_strIni = m_strDir + "/VOMAR.INI";
+        std::ofstream(m_strIni) << "[Geraete]\nCOM5=" << m_strLink << "\n";
+        SetSerialDeviceMapFile(m_strIni);
+        ASSERT_TRUE(Plug());
+    }
+    void TearDown() override {
+        SetSerialDeviceMapFile("");
+        m_pty.reset();
+        ::unlink(m_strLink.c_str());
+        std::remove(m_strIni.c_str());
+        ::rmdir(m_strDir.c_str());
+    }
+    // A new pseudo-terminal takes the link's path (replaced in one step).
+    bool Plug() {
+        m_pty = std::make_unique<CPtyPair>();
+        const std::string strTemp = m_strLink + ".new";
+        return m_pty->Ok() && ::symlink(m_pty->SlavePath().c_str(), strTemp.c_str()) == 0 &&
+               ::rename(strTemp.c_str(), m_strLink.c_str()) == 0;
+    }
+    // The device goes: its master closes, every descriptor of the test too.
+    void Unplug() { m_pty.reset(); }
+    // Writes until the reader takes it: what arrives before the reopen is
+    // purged by it.
+    bool WriteUntilRead(CFakeWorkerOwner& owner, size_t nItems) {
+        for (int k = 0; k < 50; ++k) {
+            if (!m_pty->Write("b")) {
+                return false;
+            }
+            if (owner.WaitForItems(nItems, 200ms)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string m_strDir, m_strLink, m_strIni;
+    std::unique_ptr<CPtyPair> m_pty;
+};
+
+} // namespace
+
+TEST_F(ReaderReopenTest, ComesBackWithItsSettingsWhenItsPathAppearsAgain) {
+    CFakeWorkerOwner owner;
+    ComReaderThread reader(&owner);
+    ASSERT_TRUE(reader.Start(THREAD_PRIORITY_HIGHEST));
+    ASSERT_TRUE(reader.OpenPort(5, "57600,N,8,2", true, true)) << reader.GetLastError();
+    ASSERT_TRUE(m_pty->Write("a"));
+    ASSERT_TRUE(owner.WaitForItems(1));
+
+    Unplug();
+    ASSERT_TRUE(owner.WaitForItems(2));
+    ASSERT_TRUE(Plug());
+    ASSERT_TRUE(WriteUntilRead(owner, 3)) << "reopened within a few seconds";
+    EXPECT_TRUE(reader.IsActive());
+    EXPECT_EQ(reader.GetDevicePath(), m_strLink);
+    termios2 tio{};
+    ASSERT_EQ(::ioctl(m_pty->SlaveKeep(), TCGETS2, &tio), 0);
+    EXPECT_EQ(LineParamsFromTermios(tio).nBaud, 57600u) << "with its settings";
+    EXPECT_EQ(LineParamsFromTermios(tio).nStopBits, 2);
+
+    auto items = owner.Items();
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[0].value, 'a');
+    EXPECT_EQ(items[1].value, VALUE_IO_ERROR);
+    for (size_t i = 2; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].value, 'b') << i;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].port, 5) << i;
+        if (i > 0) {
+            EXPECT_GE(items[i].timestamp, items[i - 1].timestamp) << i;
+        }
+    }
+
+    // Gone again, and closed while gone: a closed port stays closed when
+    // the device comes back.
+    const size_t nBefore = items.size();
+    Unplug();
+    ASSERT_TRUE(owner.WaitForItems(nBefore + 1));
+    EXPECT_EQ(owner.Items().back().value, VALUE_IO_ERROR);
+    reader.ClosePort();
+    ASSERT_TRUE(Plug());
+    std::this_thread::sleep_for(std::chrono::milliseconds(ComReaderThread::kReopenIntervalMs * 2));
+    EXPECT_FALSE(reader.IsActive());
+    ComPort other;
+    EXPECT_TRUE(other.Open("COM5:9600,N,8,1")) << "the device is free: " << other.GetLastError();
+    EXPECT_EQ(owner.Items().size(), nBefore + 1);
 }
 
 TEST(RefreshThread, FeedsChunksOfAtMost2049AndIdlesBetweenHandOvers) {
