@@ -59,6 +59,11 @@ constexpr int IDS_RX_OVERFLOW = 166;
 constexpr int IDS_LANGUAGE_CHANGED = 172;
 constexpr int IDS_DOC_TITLE = 173;
 constexpr int IDS_LOG_RECORDS_DROPPED = 174; // one number: records not logged
+// Port failures. 176 and 177 follow 159 or 160 as hints.
+constexpr int IDS_DEVICE_VANISHED = 175; // %1 the COM port, %2 its device path
+constexpr int IDS_HINT_DIALOUT = 176;    // EACCES: the group dialout
+constexpr int IDS_HINT_PORT_BUSY = 177;  // EBUSY: another program has the port
+constexpr int IDS_LINE_NOT_TAKEN = 178;  // %1 the setting asked for, %2 the one held
 
 // Standard data-exchange prompts, carried by every language module.
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits

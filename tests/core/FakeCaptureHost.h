@@ -3,6 +3,7 @@
 #include "core/CCaptureHost.h"
 #include "res/ResourceIds.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,10 +36,19 @@ class CFakeCaptureHost : public CCaptureHost {
             m_onMessage(nStringId);
         --m_nOpenBoxes;
     }
-    void ShowMessageText(const std::string& strText) override { m_texts.push_back(strText); }
+    void ShowMessageText(const std::string& strText) override {
+        m_texts.push_back(strText);
+        ++m_nOpenBoxes;
+        m_nMostOpenBoxes = std::max(m_nMostOpenBoxes, m_nOpenBoxes);
+        if (m_onText)
+            m_onText(strText);
+        --m_nOpenBoxes;
+    }
     std::string LoadString(int nStringId) override {
         if (nStringId == IDS_LOG_RECORDS_DROPPED)
             return "%d records were not logged: the log file could not keep up.";
+        if (nStringId == IDS_DEVICE_VANISHED)
+            return "%1 (%2) is gone";
         return "string " + std::to_string(nStringId);
     }
 
@@ -98,7 +108,9 @@ class CFakeCaptureHost : public CCaptureHost {
     std::vector<int> m_messages;
     std::vector<std::string> m_texts;
     std::function<void(int)> m_onMessage;
+    std::function<void(const std::string&)> m_onText;
     int m_nOpenBoxes = 0;
+    int m_nMostOpenBoxes = 0;
     int m_nScrolls = 0;
     int m_nStatusUpdates = 0;
     int m_nTimerMs = 0;

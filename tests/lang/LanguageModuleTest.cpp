@@ -121,6 +121,12 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         const std::string strText = m_module.LoadString(nId);
         if (nId >= 61440 && nId <= 61951)
             continue; // standard prompts: "%1", "%2" inserts
+        if (nId == IDS_DEVICE_VANISHED || nId == IDS_LINE_NOT_TAKEN) {
+            // Filled by the program's own inserter, never by printf.
+            EXPECT_NE(strText.find("%1"), std::string::npos) << "string " << nId;
+            EXPECT_NE(strText.find("%2"), std::string::npos) << "string " << nId;
+            continue;
+        }
         const std::string strExpected = nId == IDS_PRINT_PAGE            ? "u"
                                         : nId == IDS_STATUS_BUFFER_FILL  ? "f"
                                         : nId == IDS_LOG_RECORDS_DROPPED ? "d"
