@@ -5,7 +5,7 @@
 #include "core/ValueCodes.h"
 #include "platform/SerialDeviceMap.h"
 #include "serial/ComPort.h"
-#include "tests/serial/PtyPair.h"
+#include "tests/serial/PtyLink.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -101,4 +101,58 @@ TEST_F(CaptureFixture, AVanishedDeviceIsToldOnceWithoutStackingBoxes) {
     EXPECT_EQ(m_pCapture->m_pCurrent[0].port, 201);
     EXPECT_EQ(m_pCapture->m_pCurrent[3].value, VALUE_IO_ERROR);
     EXPECT_EQ(m_pCapture->m_pCurrent[3].port, 202);
+}
+
+TEST_F(CaptureFixture, AVanishedDeviceComesBackIntoTheSameRun) {
+    // The first port's device behind a link, pulled out and plugged in
+    // again while capturing; the real reader does the rest.
+    CPtyLink link((m_dir / "ttyV1").string());
+    ASSERT_TRUE(link.Plug());
+    const std::string strIni = (m_dir / "DEVICES.INI").string();
+    std::ofstream(strIni) << "[Geraete]\nCOM201=" << link.Path() << "\n";
+    SetSerialDeviceMapFile(strIni);
+    Create([](CSettings& s) { s.m_nBaudRate = 57600; });
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->m_llNow = 5000;
+    ::testing::internal::CaptureStderr();
+    m_pCapture->UpdateCaptureState(); // COM202 is missing: one message
+    ASSERT_EQ(m_host.m_texts.size(), 1u);
+    const int64_t llStart = m_pCapture->m_llCaptureStart;
+
+    auto storedValues = [&] {
+        std::vector<int> values;
+        for (int i = 0; i < m_pCapture->m_nCount; ++i)
+            values.push_back(m_pCapture->m_pCurrent[i].value);
+        return values;
+    };
+    m_pCapture->m_llNow = 6000;
+    ASSERT_TRUE(link.Pty().Write("a"));
+    ASSERT_TRUE(m_host.PumpUntil([&] { return m_pCapture->m_nCount == 1; }));
+    m_pCapture->m_llNow = 7000;
+    link.Unplug();
+    ASSERT_TRUE(m_host.PumpUntil([&] { return m_host.m_texts.size() == 2; }));
+    EXPECT_EQ(m_host.m_texts[1], "COM201 (" + link.Path() + ") is gone");
+    ASSERT_TRUE(link.Plug());
+    m_pCapture->m_llNow = 8000;
+    bool bBack = false;
+    for (int k = 0; k < 50 && !bBack; ++k) {
+        ASSERT_TRUE(link.Pty().Write("b"));
+        bBack = m_host.PumpUntil([&] { return m_pCapture->m_nCount > 2; },
+                                 std::chrono::milliseconds(200));
+    }
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(bBack) << "the traffic resumes";
+    const std::vector<int> values = storedValues();
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_EQ(values[0], 'a');
+    EXPECT_EQ(values[1], VALUE_IO_ERROR);
+    EXPECT_EQ(values[2], 'b');
+    // One run, one clock: no restart, and every time on its start.
+    EXPECT_EQ(m_pCapture->m_llCaptureStart, llStart);
+    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 1000);
+    EXPECT_EQ(m_pCapture->m_pCurrent[1].sinceStart, 2000);
+    EXPECT_EQ(m_pCapture->m_pCurrent[2].sinceStart, 3000);
+    EXPECT_EQ(m_host.m_texts.size(), 2u) << "nothing more to tell";
+    m_pCapture->OnClose();
+    SetSerialDeviceMapFile("");
 }

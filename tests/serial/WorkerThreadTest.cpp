@@ -4,6 +4,7 @@
 #include "serial/ComReaderThread.h"
 #include "tests/serial/DeviceMapFixture.h"
 #include "tests/serial/FakeWorkerOwner.h"
+#include "tests/serial/PtyLink.h"
 
 #include "core/ValueCodes.h"
 
@@ -240,42 +241,30 @@ TEST_F(ReaderThreadTest, FailedOpenOrVanishedDeviceLeavesAnIdleReader) {
 
 namespace {
 
-// A device published under a symlink, as the line simulator's --port1 path
-// is: the pseudo-terminal behind it can go and come back under the same
-// path. Port 5 of the device map names the link.
+// Port 5 of the device map names a pseudo-terminal's link.
 class ReaderReopenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         char dir[] = "/tmp/vomar-reopen-XXXXXX";
         ASSERT_NE(::mkdtemp(dir), nullptr);
         m_strDir = dir;
-        m_strLink = m_strDir + "/ttyV1";
         m_strIni = m_strDir + "/VOMAR.INI";
-        std::ofstream(m_strIni) << "[Geraete]\nCOM5=" << m_strLink << "\n";
+        m_pLink = std::make_unique<CPtyLink>(m_strDir + "/ttyV1");
+        std::ofstream(m_strIni) << "[Geraete]\nCOM5=" << m_pLink->Path() << "\n";
         SetSerialDeviceMapFile(m_strIni);
-        ASSERT_TRUE(Plug());
+        ASSERT_TRUE(m_pLink->Plug());
     }
     void TearDown() override {
         SetSerialDeviceMapFile("");
-        m_pty.reset();
-        ::unlink(m_strLink.c_str());
+        m_pLink.reset();
         std::remove(m_strIni.c_str());
         ::rmdir(m_strDir.c_str());
     }
-    // A new pseudo-terminal takes the link's path (replaced in one step).
-    bool Plug() {
-        m_pty = std::make_unique<CPtyPair>();
-        const std::string strTemp = m_strLink + ".new";
-        return m_pty->Ok() && ::symlink(m_pty->SlavePath().c_str(), strTemp.c_str()) == 0 &&
-               ::rename(strTemp.c_str(), m_strLink.c_str()) == 0;
-    }
-    // The device goes: its master closes, every descriptor of the test too.
-    void Unplug() { m_pty.reset(); }
     // Writes until the reader takes it: what arrives before the reopen is
     // purged by it.
     bool WriteUntilRead(CFakeWorkerOwner& owner, size_t nItems) {
         for (int k = 0; k < 50; ++k) {
-            if (!m_pty->Write("b")) {
+            if (!m_pLink->Pty().Write("b")) {
                 return false;
             }
             if (owner.WaitForItems(nItems, 200ms)) {
@@ -285,8 +274,8 @@ class ReaderReopenTest : public ::testing::Test {
         return false;
     }
 
-    std::string m_strDir, m_strLink, m_strIni;
-    std::unique_ptr<CPtyPair> m_pty;
+    std::string m_strDir, m_strIni;
+    std::unique_ptr<CPtyLink> m_pLink;
 };
 
 } // namespace
@@ -296,17 +285,17 @@ TEST_F(ReaderReopenTest, ComesBackWithItsSettingsWhenItsPathAppearsAgain) {
     ComReaderThread reader(&owner);
     ASSERT_TRUE(reader.Start(THREAD_PRIORITY_HIGHEST));
     ASSERT_TRUE(reader.OpenPort(5, "57600,N,8,2", true, true)) << reader.GetLastError();
-    ASSERT_TRUE(m_pty->Write("a"));
+    ASSERT_TRUE(m_pLink->Pty().Write("a"));
     ASSERT_TRUE(owner.WaitForItems(1));
 
-    Unplug();
+    m_pLink->Unplug();
     ASSERT_TRUE(owner.WaitForItems(2));
-    ASSERT_TRUE(Plug());
+    ASSERT_TRUE(m_pLink->Plug());
     ASSERT_TRUE(WriteUntilRead(owner, 3)) << "reopened within a few seconds";
     EXPECT_TRUE(reader.IsActive());
-    EXPECT_EQ(reader.GetDevicePath(), m_strLink);
+    EXPECT_EQ(reader.GetDevicePath(), m_pLink->Path());
     termios2 tio{};
-    ASSERT_EQ(::ioctl(m_pty->SlaveKeep(), TCGETS2, &tio), 0);
+    ASSERT_EQ(::ioctl(m_pLink->Pty().SlaveKeep(), TCGETS2, &tio), 0);
     EXPECT_EQ(LineParamsFromTermios(tio).nBaud, 57600u) << "with its settings";
     EXPECT_EQ(LineParamsFromTermios(tio).nStopBits, 2);
 
@@ -327,11 +316,11 @@ TEST_F(ReaderReopenTest, ComesBackWithItsSettingsWhenItsPathAppearsAgain) {
     // Gone again, and closed while gone: a closed port stays closed when
     // the device comes back.
     const size_t nBefore = items.size();
-    Unplug();
+    m_pLink->Unplug();
     ASSERT_TRUE(owner.WaitForItems(nBefore + 1));
     EXPECT_EQ(owner.Items().back().value, VALUE_IO_ERROR);
     reader.ClosePort();
-    ASSERT_TRUE(Plug());
+    ASSERT_TRUE(m_pLink->Plug());
     std::this_thread::sleep_for(std::chrono::milliseconds(ComReaderThread::kReopenIntervalMs * 2));
     EXPECT_FALSE(reader.IsActive());
     ComPort other;
