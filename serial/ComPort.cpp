@@ -98,6 +98,13 @@ bool ComPort::Reopen() {
     return OpenLocked();
 }
 
+void ComPort::DropVanishedDevice() {
+    std::lock_guard lock(m_mutex);
+    if (m_bGone) {
+        m_hCom.Close();
+    }
+}
+
 bool ComPort::OpenLocked() {
     m_bGone = false;
     m_bFillDue = false;

@@ -54,6 +54,12 @@ class ComPort {
     // says by now. Runs on the reader's thread; its caller keeps it apart
     // from Close.
     bool Reopen();
+    // Closes the device of a port whose device went away; the port stays
+    // gone until Reopen or Close. The system gives a device's name back only
+    // once every descriptor of it is closed: a USB adapter plugged in again
+    // would otherwise come back under another name. Its caller keeps it
+    // apart from Close, as for Reopen.
+    void DropVanishedDevice();
     void Close();
     // 0 (nothing, failure or woken by Close), 1 (input waiting) or the value
     // code of an error found before waiting. mask: in the events to wait for,

@@ -64,6 +64,9 @@ void ComReaderThread::Idle() {
 
 void ComReaderThread::AwaitDevice() {
     std::unique_lock lock(m_mutexIdle);
+    if (m_bActive) {
+        m_port.DropVanishedDevice();
+    }
     const auto interval = std::chrono::milliseconds(kReopenIntervalMs);
     // The flag is tested under the lock ClosePort clears it with, and the
     // reopen follows under the same hold: a closed port is never reopened.

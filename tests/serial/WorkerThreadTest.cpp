@@ -84,6 +84,26 @@ pid_t NewTask(const std::set<pid_t>& before) {
     return 0;
 }
 
+// Whether a descriptor of this process still refers to the device file.
+bool HoldsDevice(const std::string& strPath) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    bool bHeld = false;
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
+        char target[256] = {};
+        const std::string strFd = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = ::readlink(strFd.c_str(), target, sizeof target - 1);
+        const std::string strTarget(target, n > 0 ? static_cast<size_t>(n) : 0);
+        // A removed device file reads as "<path> (deleted)".
+        if (strTarget == strPath || strTarget == strPath + " (deleted)") {
+            bHeld = true;
+        }
+    }
+    if (dir) {
+        ::closedir(dir);
+    }
+    return bHeld;
+}
+
 // Processor time a thread of this process has used so far: the kernel's
 // per-thread CPU clock, named by the thread id as the clock ABI has it
 // (what pthread_getcpuclockid returns for a thread one holds a handle of).
@@ -288,8 +308,15 @@ TEST_F(ReaderReopenTest, ComesBackWithItsSettingsWhenItsPathAppearsAgain) {
     ASSERT_TRUE(m_pLink->Pty().Write("a"));
     ASSERT_TRUE(owner.WaitForItems(1));
 
+    const std::string strOld = m_pLink->Pty().SlavePath();
     m_pLink->Unplug();
     ASSERT_TRUE(owner.WaitForItems(2));
+    // The old device is let go at once, not at the first look for its
+    // return a second later, so its name is free for that return.
+    for (int k = 0; k < 30 && HoldsDevice(strOld); ++k) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(HoldsDevice(strOld)) << strOld;
     ASSERT_TRUE(m_pLink->Plug());
     ASSERT_TRUE(WriteUntilRead(owner, 3)) << "reopened within a few seconds";
     EXPECT_TRUE(reader.IsActive());
