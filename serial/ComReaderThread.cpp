@@ -16,7 +16,6 @@ bool ComReaderThread::OpenPort(int nPortNumber, const std::string& strParams, bo
     {
         std::lock_guard lock(m_mutexIdle);
         m_nPortNumber = nPortNumber;
-        m_strParams = strParams;
         m_bDTR = bDTR;
         m_bRTS = bRTS;
         m_port.SetInQueueSize(kInQueueSize);

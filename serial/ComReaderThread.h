@@ -63,13 +63,12 @@ class ComReaderThread : public CWorkerThread {
     void AwaitDevice();
     bool ReopenLocked();
 
-    // Guards m_bActive's changes, the settings below and every open: a
-    // reopen happens only while the port is active, so ClosePort, which
-    // clears the flag under this lock before it closes, is never followed
-    // by a reopen.
+    // Guards m_bActive's changes, the modem lines below and every open (the
+    // port keeps its definition text for Reopen). A reopen happens only
+    // while the port is active, so ClosePort, which clears the flag under
+    // this lock before it closes, is never followed by a reopen.
     std::mutex m_mutexIdle;
     std::condition_variable m_cvIdle;
-    std::string m_strParams;
     bool m_bDTR = false;
     bool m_bRTS = false;
 };
