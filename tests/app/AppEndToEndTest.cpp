@@ -58,8 +58,9 @@ class AppEndToEndTest : public ::testing::Test {
     void RunPhase(const SPhase& phase, int nShownBefore, const std::function<int()>& shown,
                   bool bRestart) {
         m_dir.WriteFile("script.txt", phase.strScript);
-        CLineSim sim(m_dir.Path(),
-                     {"--wait-open", "script", QString::fromStdString(m_dir.File("script.txt"))});
+        // The lines stay until capture has stopped, however slow the build.
+        CLineSim sim(m_dir.Path(), {"--wait-open", "--linger", "60000", "script",
+                                    QString::fromStdString(m_dir.File("script.txt"))});
         ASSERT_TRUE(sim.Started());
         if (bRestart)
             Command(ID_CAPTURE_STOP); // checked before: capture restarts
