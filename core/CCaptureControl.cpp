@@ -197,9 +197,9 @@ void CCaptureControl::OpenPorts() {
     std::snprintf(params, sizeof params, "%ld,%c,%d,%d", static_cast<long>(s.m_nBaudRate),
                   s.m_cParity, s.m_nDataBits, s.m_nStopBits);
     if (!m_pReader1->OpenPort(s.m_nFirstPort, params, s.m_nDtr != 0, s.m_nRts != 0))
-        m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
+        ReportOpenFailure(IDS_FIRST_PORT_OPEN_FAILED, *m_pReader1);
     if (!m_pReader2->OpenPort(s.m_nSecondPort, params, s.m_nDtr != 0, s.m_nRts != 0))
-        m_host.ShowMessage(IDS_SECOND_PORT_OPEN_FAILED);
+        ReportOpenFailure(IDS_SECOND_PORT_OPEN_FAILED, *m_pReader2);
 }
 
 void CCaptureControl::ClosePorts() {
@@ -258,7 +258,7 @@ void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {
     m_record.sinceStart = item.timestamp;
     ProcessRecord(m_record);
     if (item.value > 255 && item.value != VALUE_BREAK)
-        ReportLineError(item.value);
+        ReportLineError(item.value, item.port);
 }
 
 int CCaptureControl::CurrentDisplayMode() const {
@@ -331,7 +331,11 @@ void CCaptureControl::SwapBuffers() {
     ++m_nGeneration;
 }
 
-void CCaptureControl::ReportLineError(int nValue) {
+void CCaptureControl::ReportLineError(int nValue, int nPort) {
+    if (nValue == VALUE_IO_ERROR) {
+        ReportVanishedDevice(nPort);
+        return;
+    }
     // One open box per kind: a noisy line would otherwise stack a nested
     // message loop per event until the stack runs out. The events are
     // stored and shown all the same.
@@ -555,8 +559,9 @@ void CCaptureControl::ReportLogFailure(const std::string& strFileName, int nErro
     if (m_bLogFailureBoxOpen)
         return;
     m_bLogFailureBoxOpen = true;
-    m_host.ShowMessageText(FormatMessageText(m_host.LoadString(IDS_LOG_WRITE_FAILED),
-                                             {strFileName, std::strerror(nError)}));
+    m_host.ShowMessageText(
+        FormatMessageText(m_host.LoadString(IDS_LOG_WRITE_FAILED),
+                          {strFileName, SystemReason(static_cast<uint32_t>(nError), true)}));
     m_bLogFailureBoxOpen = false;
 }
 

@@ -62,7 +62,13 @@ class CCaptureControl : public CWorkerOwner {
     void StoreRecord(ComRecord& record);
     void OnBufferFull();
     void SwapBuffers();
-    void ReportLineError(int nValue);
+    // Line events that need the user: an overrun, an overflow, a device
+    // that went away from port nPort.
+    void ReportLineError(int nValue, int nPort);
+    // A port that failed to open: the module's text nStringId, the device
+    // and the system's reason, and a hint where one helps.
+    void ReportOpenFailure(int nStringId, const ComReaderThread& reader);
+    void ReportVanishedDevice(int nPort);
 
     void OnTimer();
     void CheckRefresh();
@@ -165,6 +171,9 @@ class CCaptureControl : public CWorkerOwner {
     bool m_bNotLoggedBoxOpen = false;
     bool m_bNotLoggedDue = false;
     bool m_bLogFailureBoxOpen = false;
+    // Ports whose device went away and that are still to be told.
+    std::vector<int> m_vanishedPorts;
+    bool m_bVanishedBoxOpen = false;
 
     // Reader items on their way to the user-interface thread. The readers
     // append under the lock; one posted task moves them into m_intake, which

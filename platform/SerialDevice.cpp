@@ -9,6 +9,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,17 @@ bool ReadTermios(int fd, struct termios2& tio) {
         return false;
     }
     return ::ioctl(fd, TCGETS2, &tio) == 0;
+}
+
+// Unix98 pseudo-terminal slaves (majors 136 to 143) and the old BSD ones
+// (major 3).
+bool IsPseudoTerminalFd(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return false;
+    }
+    const unsigned nMajor = major(st.st_rdev);
+    return (nMajor >= 136 && nMajor <= 143) || nMajor == 3;
 }
 
 } // namespace
@@ -70,6 +83,7 @@ bool CSerialDevice::Open(const std::string& strPath) {
     m_nWakeFd = wake;
     m_bHungUp = false;
     m_bPollHangUp = false;
+    m_bPseudoTerminal = IsPseudoTerminalFd(fd);
     m_items.clear();
     m_nHead = 0;
     m_nEvents = 0;
@@ -199,6 +213,14 @@ CSerialDevice::EWait CSerialDevice::Wait(int timeoutMs) {
     }
     m_bPollHangUp = (fds[0].revents & (POLLHUP | POLLERR)) != 0;
     return EWait::Ready;
+}
+
+bool CSerialDevice::IsHangUpPending() const {
+    if (m_nFd < 0) {
+        return false;
+    }
+    pollfd pfd{m_nFd, POLLIN, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 bool CSerialDevice::Cancel() {

@@ -37,6 +37,12 @@ class CSerialDevice {
     // False after the device went away (unplugged, other end of a
     // pseudo-terminal closed): reads report an I/O error.
     bool IsHungUp() const { return m_bHungUp; }
+    // The device is the far end of a pseudo-terminal (a simulator's port),
+    // which has no line of its own.
+    bool IsPseudoTerminal() const { return m_bPseudoTerminal; }
+    // The device reports a hang-up without waiting: it opened, but its line
+    // is already gone (an adapter being unplugged, a closed master).
+    bool IsHangUpPending() const;
 
     bool GetLineParams(SerialLineParams& params);
     // Sets the line raw with these parameters (see ApplyLineParams).
@@ -88,6 +94,7 @@ class CSerialDevice {
     int m_nWakeFd = -1;
     int m_nLastError = 0;
     bool m_bHungUp = false;
+    bool m_bPseudoTerminal = false;
     bool m_bPollHangUp = false; // the last Wait saw POLLHUP or POLLERR
     bool m_bHaveCounts = false;
     SerialErrorCounts m_counts;

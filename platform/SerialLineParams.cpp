@@ -158,3 +158,30 @@ void ApplyLineParams(termios2& tio, const SerialLineParams& params) {
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
 }
+
+unsigned CompareLineParams(const SerialLineParams& wanted, const SerialLineParams& held,
+                           bool bPseudoTerminal) {
+    unsigned mismatch = LineMismatchNone;
+    const uint64_t nOff =
+        wanted.nBaud > held.nBaud ? wanted.nBaud - held.nBaud : held.nBaud - wanted.nBaud;
+    if (nOff * 100 > uint64_t{wanted.nBaud} * 2) {
+        mismatch |= LineMismatchBaud;
+    }
+    if (wanted.nStopBits != held.nStopBits) {
+        mismatch |= LineMismatchStopBits;
+    }
+    if (!bPseudoTerminal) {
+        if (wanted.nDataBits != held.nDataBits) {
+            mismatch |= LineMismatchDataBits;
+        }
+        if (wanted.cParity != held.cParity) {
+            mismatch |= LineMismatchParity;
+        }
+    }
+    return mismatch;
+}
+
+std::string FormatLineParams(const SerialLineParams& params) {
+    return std::to_string(params.nBaud) + "," + params.cParity + "," +
+           std::to_string(params.nDataBits) + "," + std::to_string(params.nStopBits);
+}

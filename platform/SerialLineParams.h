@@ -33,3 +33,24 @@ SerialLineParams LineParamsFromTermios(const termios2& tio);
 // without blocking anyway, and with VMIN 0 the terminal layer wakes a poll
 // on new input only milliseconds late.
 void ApplyLineParams(termios2& tio, const SerialLineParams& params);
+
+// The parts of a line setting a driver did not take, as bits.
+enum ELineMismatch : unsigned {
+    LineMismatchNone = 0,
+    LineMismatchBaud = 1,
+    LineMismatchDataBits = 2,
+    LineMismatchParity = 4,
+    LineMismatchStopBits = 8,
+};
+
+// What a driver holds after a setting (read back) against what was asked.
+// A baud rate within 2 % passes: a UART's divisor only comes near most rates,
+// and both ends of a line tolerate that much. A pseudo-terminal has no line:
+// its driver keeps 8 data bits without parity whatever is asked, and bytes
+// pass through it unchanged, so there only the baud rate and stop bits
+// count.
+unsigned CompareLineParams(const SerialLineParams& wanted, const SerialLineParams& held,
+                           bool bPseudoTerminal);
+
+// The setting as the port settings write it: "9600,E,7,1".
+std::string FormatLineParams(const SerialLineParams& params);

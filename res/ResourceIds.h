@@ -67,6 +67,11 @@ constexpr int IDS_READER_PRIORITY_NORMAL = 183;
 // Capture memory and log file failures.
 constexpr int IDS_BUFFER_SIZE_TOO_LARGE = 179; // two numbers: size asked, size used
 constexpr int IDS_LOG_WRITE_FAILED = 180;      // two texts: log file path, system's reason
+// Port failures. 176 and 177 follow 159 or 160 as hints.
+constexpr int IDS_DEVICE_VANISHED = 175; // %1 the COM port, %2 its device path
+constexpr int IDS_HINT_DIALOUT = 176;    // EACCES: the group dialout
+constexpr int IDS_HINT_PORT_BUSY = 177;  // EBUSY: another program has the port
+constexpr int IDS_LINE_NOT_TAKEN = 178;  // %1 the setting asked for, %2 the one held
 
 // Standard data-exchange prompts, carried by every language module.
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits

@@ -78,10 +78,34 @@ bool ComPort::Open(const std::string& strSpec) {
     std::lock_guard lock(m_mutex);
     std::string device, definition;
     SplitSpec(strSpec, device, m_nPort, definition);
-    m_strDevicePath = GetSerialDevicePath(m_nPort);
+    {
+        std::lock_guard info(m_mutexInfo);
+        m_strDefinition = definition;
+        m_strDevicePath = GetSerialDevicePath(m_nPort);
+    }
     if (m_strDevicePath.empty()) {
         return FailWith(ENOENT); // no port number: no device by that name
     }
+    return OpenLocked();
+}
+
+bool ComPort::Reopen() {
+    std::lock_guard lock(m_mutex);
+    CloseLocked();
+    if (m_strDevicePath.empty()) {
+        return FailWith(ENOENT);
+    }
+    return OpenLocked();
+}
+
+void ComPort::DropVanishedDevice() {
+    std::lock_guard lock(m_mutex);
+    if (m_bGone) {
+        m_hCom.Close();
+    }
+}
+
+bool ComPort::OpenLocked() {
     m_bGone = false;
     m_bFillDue = false;
     if (!m_hCom.Open(m_strDevicePath)) {
@@ -96,14 +120,32 @@ bool ComPort::Open(const std::string& strSpec) {
         CloseLocked();
         return FailWith(error);
     }
-    if (!ParseSerialDefinition(definition, params)) {
+    if (!ParseSerialDefinition(m_strDefinition, params)) {
         CloseLocked();
         return FailWith(EINVAL);
     }
-    if (!m_hCom.SetLineParams(params)) {
+    SerialLineParams held;
+    if (!m_hCom.SetLineParams(params) || !m_hCom.GetLineParams(held)) {
         const uint32_t error = static_cast<uint32_t>(m_hCom.GetLastError());
         CloseLocked();
         return FailWith(error);
+    }
+    // A driver keeps what it cannot do without a word (a 16550 asked for
+    // 250000 baud stays at its old rate): a line read at the wrong setting
+    // gives nothing but garbage, so that is a failed open.
+    if (CompareLineParams(params, held, m_hCom.IsPseudoTerminal()) != LineMismatchNone) {
+        {
+            std::lock_guard info(m_mutexInfo);
+            m_lineWanted = params;
+            m_lineHeld = held;
+        }
+        CloseLocked();
+        return FailWith(ERROR_LINE_NOT_TAKEN);
+    }
+    if (m_hCom.IsHangUpPending()) {
+        // Opened in the moment it goes away; it would only vanish again.
+        CloseLocked();
+        return FailWith(EIO);
     }
     // The queue size bounds one read from the driver. Half of it keeps what
     // the layer holds below the size, so a full queue means what it says.
@@ -187,8 +229,18 @@ ComStat ComPort::GetComStat() const {
 }
 
 std::string ComPort::GetDevicePath() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard info(m_mutexInfo);
     return m_strDevicePath;
+}
+
+SerialLineParams ComPort::GetLineWanted() const {
+    std::lock_guard info(m_mutexInfo);
+    return m_lineWanted;
+}
+
+SerialLineParams ComPort::GetLineHeld() const {
+    std::lock_guard info(m_mutexInfo);
+    return m_lineHeld;
 }
 
 int ComPort::WaitEvent(uint32_t& mask, uint32_t timeoutMs) {

@@ -25,6 +25,10 @@ struct ComStat {
 class ComPort {
   public:
     static constexpr uint32_t ERROR_INVALID_HANDLE = 6;
+    // The driver did not take the line setting (read back after setting it;
+    // GetLineWanted and GetLineHeld tell the two apart). Bit 29 marks a code
+    // of the program's own, outside the system's error numbers.
+    static constexpr uint32_t ERROR_LINE_NOT_TAKEN = 0x20000001;
     static constexpr uint32_t INFINITE = 0xFFFFFFFF;
     static constexpr uint32_t PURGE_TXABORT = 0x0001;
     static constexpr uint32_t PURGE_RXABORT = 0x0002;
@@ -45,6 +49,17 @@ class ComPort {
     ComPort& operator=(const ComPort&) = delete;
 
     bool Open(const std::string& strSpec);
+    // Opens the device of the last Open again with the same definition, as
+    // after the device went away: the same path, whatever the device map
+    // says by now. Runs on the reader's thread; its caller keeps it apart
+    // from Close.
+    bool Reopen();
+    // Closes the device of a port whose device went away; the port stays
+    // gone until Reopen or Close. The system gives a device's name back only
+    // once every descriptor of it is closed: a USB adapter plugged in again
+    // would otherwise come back under another name. Its caller keeps it
+    // apart from Close, as for Reopen.
+    void DropVanishedDevice();
     void Close();
     // 0 (nothing, failure or woken by Close), 1 (input waiting) or the value
     // code of an error found before waiting. mask: in the events to wait for,
@@ -79,12 +94,18 @@ class ComPort {
 
     // False once the device went away (see ClearErrors), as after Close.
     bool IsOpen() const { return m_bOpen.load() && !m_bGone.load(); }
+    // The device went away while open; Reopen or Close end this.
+    bool IsGone() const { return m_bGone.load(); }
     int GetPort() const { return m_nPort; }
     uint32_t GetLastError() const { return m_dwLastError.load(); }
     uint32_t GetErrors() const;
     ComStat GetComStat() const;
     // The device file the last Open used (or tried).
     std::string GetDevicePath() const;
+    // After ERROR_LINE_NOT_TAKEN: the setting asked for and the one the
+    // driver holds.
+    SerialLineParams GetLineWanted() const;
+    SerialLineParams GetLineHeld() const;
 
     // The parts of a spec text, as Open reads them: device name (upper-cased,
     // with the "\\.\" prefix or "COMn:" for ports 1..9), port number and the
@@ -93,6 +114,7 @@ class ComPort {
                           std::string& strDefinition);
 
   private:
+    bool OpenLocked();
     void CloseLocked();
     void ClearErrorsLocked();
     int ReadLocked(void* pBuffer, int count, int& queued);
@@ -110,7 +132,14 @@ class ComPort {
     uint32_t m_dwErrors = 0;
     ComStat m_comStat;
     int m_nPort = 0;
+    // What Open and Reopen leave for the user-interface thread to report.
+    // A lock of their own: the port's lock may be held by a reader blocked
+    // in WaitEvent for as long as the line is silent.
+    mutable std::mutex m_mutexInfo;
     std::string m_strDevicePath;
+    std::string m_strDefinition; // "baud=.. parity=.. data=.. stop=.." of the last Open
+    SerialLineParams m_lineWanted;
+    SerialLineParams m_lineHeld;
     CommTimeouts m_timeouts{};
     // The device went away; operations fail as on a closed port until Close.
     std::atomic<bool> m_bGone{false};

@@ -2,6 +2,8 @@
 
 #include "core/ValueCodes.h"
 
+#include <chrono>
+
 ComReaderThread::ComReaderThread(CWorkerOwner* pOwner) : m_pOwner(pOwner) {}
 
 ComReaderThread::~ComReaderThread() {
@@ -11,27 +13,41 @@ ComReaderThread::~ComReaderThread() {
 
 bool ComReaderThread::OpenPort(int nPortNumber, const std::string& strParams, bool bDTR,
                                bool bRTS) {
-    m_nPortNumber = nPortNumber;
-    m_port.SetInQueueSize(kInQueueSize);
-    if (!m_port.Open("COM" + std::to_string(nPortNumber) + ":" + strParams)) {
-        return false;
-    }
-    if (!m_port.SetDTR(bDTR) || !m_port.SetRTS(bRTS)) {
-        m_port.Close();
-        return false;
-    }
-    m_port.ClearErrors();
-    m_port.ClearBreak();
     {
         std::lock_guard lock(m_mutexIdle);
+        m_nPortNumber = nPortNumber;
+        m_bDTR = bDTR;
+        m_bRTS = bRTS;
+        m_port.SetInQueueSize(kInQueueSize);
+        if (!m_port.Open("COM" + std::to_string(nPortNumber) + ":" + strParams) ||
+            !ReopenLocked()) {
+            return false;
+        }
         m_bActive = true;
     }
     m_cvIdle.notify_all();
     return true;
 }
 
+bool ComReaderThread::ReopenLocked() {
+    if (!m_port.IsOpen() && !m_port.Reopen()) {
+        return false;
+    }
+    if (!m_port.SetDTR(m_bDTR) || !m_port.SetRTS(m_bRTS)) {
+        m_port.Close();
+        return false;
+    }
+    m_port.ClearErrors();
+    m_port.ClearBreak();
+    return true;
+}
+
 void ComReaderThread::ClosePort() {
-    m_bActive = false;
+    {
+        std::lock_guard lock(m_mutexIdle);
+        m_bActive = false;
+    }
+    m_cvIdle.notify_all(); // a reader waiting for its device gives up
     m_port.Close();
 }
 
@@ -45,6 +61,23 @@ void ComReaderThread::Idle() {
     m_cvIdle.wait(lock, [this] { return m_bStop.load() || (m_bActive && m_port.IsOpen()); });
 }
 
+void ComReaderThread::AwaitDevice() {
+    std::unique_lock lock(m_mutexIdle);
+    if (m_bActive) {
+        m_port.DropVanishedDevice();
+    }
+    const auto interval = std::chrono::milliseconds(kReopenIntervalMs);
+    // The flag is tested under the lock ClosePort clears it with, and the
+    // reopen follows under the same hold: a closed port is never reopened.
+    while (!m_cvIdle.wait_for(lock, interval, [this] {
+        return m_bStop.load() || !m_bActive.load() || m_port.IsOpen();
+    })) {
+        if (ReopenLocked()) {
+            return;
+        }
+    }
+}
+
 void ComReaderThread::Run() {
     // All three live as long as the thread: a wake-up allocates nothing once
     // the burst has grown to the largest one seen.
@@ -53,17 +86,28 @@ void ComReaderThread::Run() {
     std::vector<ReceivedChar> items(kWordsPerRead);
     while (!m_bStop) {
         if (!m_bActive || !m_port.IsOpen()) {
-            // Not opened yet, being closed, or the device went away.
-            Idle();
+            if (m_bActive && m_port.IsGone()) {
+                AwaitDevice();
+            } else {
+                // Not opened yet, or being closed.
+                Idle();
+            }
             continue;
         }
+        const uint8_t port = static_cast<uint8_t>(m_nPortNumber.load());
         uint32_t mask = kEventMask;
         const int result = m_port.WaitEvent(mask, ComPort::INFINITE);
         if (result == 0) {
-            continue; // nothing, a failure, or woken by Close
+            // Nothing, a failure, or woken by Close; or the device went away
+            // before anything could be read.
+            if (m_port.IsGone()) {
+                burst.push_back(ReceivedChar{port, VALUE_IO_ERROR, m_pOwner->GetTimeStamp()});
+                m_pOwner->PostReceivedChars(std::move(burst));
+                burst.clear();
+            }
+            continue;
         }
         const int64_t timestamp = m_pOwner->GetTimeStamp();
-        const uint8_t port = static_cast<uint8_t>(m_nPortNumber.load());
         burst.clear();
         if (result != 1) {
             // A line event the wait found before waiting: it stands in the
@@ -87,6 +131,11 @@ void ComReaderThread::Run() {
                     break;
                 }
             }
+        }
+        if (m_port.IsGone()) {
+            // The wake-up that found the device gone: one I/O-error item
+            // after what it still brought, at that moment.
+            burst.push_back(ReceivedChar{port, VALUE_IO_ERROR, timestamp});
         }
         if (!burst.empty()) {
             // A failed post loses the burst; the owner's queue was full. The

@@ -54,12 +54,13 @@ class AppEndToEndTest : public ::testing::Test {
     void Command(int nId) { Frame().FindCommand(nId)->trigger(); }
 
     // Runs the simulator with a phase's script until the program has taken
-    // in and shown all of it.
+    // in and shown all of it, then stops capture.
     void RunPhase(const SPhase& phase, int nShownBefore, const std::function<int()>& shown,
                   bool bRestart) {
         m_dir.WriteFile("script.txt", phase.strScript);
-        CLineSim sim(m_dir.Path(),
-                     {"--wait-open", "script", QString::fromStdString(m_dir.File("script.txt"))});
+        // The lines stay until capture has stopped, however slow the build.
+        CLineSim sim(m_dir.Path(), {"--wait-open", "--linger", "60000", "script",
+                                    QString::fromStdString(m_dir.File("script.txt"))});
         ASSERT_TRUE(sim.Started());
         if (bRestart)
             Command(ID_CAPTURE_STOP); // checked before: capture restarts
@@ -71,6 +72,9 @@ class AppEndToEndTest : public ::testing::Test {
         EXPECT_EQ(shown(), nExpected)
             << "taken in " << Frame().m_nCount << ", readers " << (Frame().m_pReader1 != nullptr)
             << " texts " << m_closer.Texts().join("|").toStdString();
+        // Stopped before the simulator takes its lines away: lines that go
+        // while capturing are vanished devices, reported as such.
+        Command(ID_CAPTURE_STOP);
         sim.Stop();
     }
 
@@ -128,8 +132,7 @@ TEST_F(AppEndToEndTest, EveryByteInOrderInBothLayoutsAcrossAStop) {
     EXPECT_EQ(listed[0], first.bytes[0]);
     EXPECT_EQ(listed[1], first.bytes[1]);
 
-    // Stop, switch to the text layout: refilled with phase one.
-    Command(ID_CAPTURE_STOP);
+    // Stopped, switch to the text layout: refilled with phase one.
     Command(ID_ARRANGE_HORIZONTAL);
     ASSERT_NE(Frame().m_pEditView, nullptr);
     std::vector<int> edited[2];
@@ -155,7 +158,6 @@ TEST_F(AppEndToEndTest, EveryByteInOrderInBothLayoutsAcrossAStop) {
     }
 
     // And back to the table: the current buffer (the run since the restart).
-    Command(ID_CAPTURE_STOP);
     Command(ID_ARRANGE_VERTICAL);
     std::vector<int> relisted[2];
     ListBytes(*Frame().m_pListView->GetModel(), 0, relisted);

@@ -294,8 +294,11 @@ TEST_F(AppFrameTest, StopTwiceClosesAndReopensBothPorts) {
 
 TEST_F(AppFrameTest, PortsThatFailToOpenAreReported) {
     ASSERT_TRUE(Start("Stop-Modus=0"));
-    EXPECT_EQ(m_closer.Texts(), (QStringList{ModuleText(IDS_FIRST_PORT_OPEN_FAILED),
-                                             ModuleText(IDS_SECOND_PORT_OPEN_FAILED)}));
+    // Each names its device and the system's reason after the module's text.
+    EXPECT_EQ(m_closer.Texts(), (QStringList{ModuleText(IDS_FIRST_PORT_OPEN_FAILED) +
+                                                 "\n\n/nonexistent/a: No such file or directory",
+                                             ModuleText(IDS_SECOND_PORT_OPEN_FAILED) +
+                                                 "\n\n/nonexistent/b: No such file or directory"}));
     EXPECT_FALSE(Checked(ID_CAPTURE_STOP));
 }
 

@@ -3,6 +3,7 @@
 #include "core/CCaptureHost.h"
 #include "res/ResourceIds.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +39,7 @@ class CFakeCaptureHost : public CCaptureHost {
     void ShowMessageText(const std::string& strText) override {
         m_texts.push_back(strText);
         ++m_nOpenBoxes;
+        m_nMostOpenBoxes = std::max(m_nMostOpenBoxes, m_nOpenBoxes);
         if (m_onMessageText)
             m_onMessageText(strText);
         --m_nOpenBoxes;
@@ -49,6 +51,8 @@ class CFakeCaptureHost : public CCaptureHost {
             return "%d records are too many; the buffers hold %d.";
         if (nStringId == IDS_LOG_WRITE_FAILED)
             return "The log file %s cannot be written: %s.";
+        if (nStringId == IDS_DEVICE_VANISHED)
+            return "%1 (%2) is gone";
         return "string " + std::to_string(nStringId);
     }
 
@@ -110,6 +114,7 @@ class CFakeCaptureHost : public CCaptureHost {
     std::function<void(int)> m_onMessage;
     std::function<void(const std::string&)> m_onMessageText;
     int m_nOpenBoxes = 0;
+    int m_nMostOpenBoxes = 0;
     int m_nScrolls = 0;
     int m_nStatusUpdates = 0;
     int m_nTimerMs = 0;

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -122,14 +122,18 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         const std::string strText = m_module.LoadString(nId);
         if (nId >= 61440 && nId <= 61951)
             continue; // standard prompts: "%1", "%2" inserts
+        // Filled by the program's own inserter, never by printf.
+        static const std::set<int> kInserted = {IDS_DEVICE_VANISHED, IDS_LINE_NOT_TAKEN};
+        if (kInserted.count(nId) != 0) {
+            EXPECT_NE(strText.find("%1"), std::string::npos) << "string " << nId;
+            EXPECT_NE(strText.find("%2"), std::string::npos) << "string " << nId;
+            continue;
+        }
         // The conversions each string takes; every other string takes none.
         static const std::map<int, std::string> kConversions = {
-            {IDS_PRINT_PAGE, "u"},
-            {IDS_STATUS_BUFFER_FILL, "f"},
-            {IDS_LOG_RECORDS_DROPPED, "d"},
-            {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
-            {IDS_LOG_WRITE_FAILED, "ss"},
-            {IDS_READER_PRIORITY, "s"},
+            {IDS_PRINT_PAGE, "u"},          {IDS_STATUS_BUFFER_FILL, "f"},
+            {IDS_LOG_RECORDS_DROPPED, "d"}, {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
+            {IDS_LOG_WRITE_FAILED, "ss"},   {IDS_READER_PRIORITY, "s"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";

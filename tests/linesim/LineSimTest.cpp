@@ -1,3 +1,4 @@
+#include "core/ValueCodes.h"
 #include "platform/SerialDeviceMap.h"
 #include "serial/ComReaderThread.h"
 #include "tests/serial/FakeWorkerOwner.h"
@@ -47,10 +48,19 @@ TEST(LineScript, ReadsStepsAndRejectsBadLines) {
 
 namespace {
 
+// A port's bytes. The simulator's end is its devices going away: one
+// I/O-error item may close a port's items, and nothing else may stand
+// between its bytes.
 std::vector<uint8_t> BytesOf(const std::vector<ReceivedChar>& items, int port) {
     std::vector<uint8_t> out;
+    bool bGone = false;
     for (const auto& item : items) {
         if (item.port == port) {
+            EXPECT_FALSE(bGone) << "an item after the vanishing";
+            if (item.value == VALUE_IO_ERROR) {
+                bGone = true;
+                continue;
+            }
             EXPECT_LT(item.value, 256);
             out.push_back(static_cast<uint8_t>(item.value));
         }
@@ -84,7 +94,6 @@ TEST(LineSim, BulkArrivesCompleteAndInPatternOnBothPorts) {
     ASSERT_TRUE(owner.WaitForItems(2 * n));
     EXPECT_EQ(sim.Wait(), 0);
     const auto items = owner.Items();
-    EXPECT_EQ(items.size(), 2 * n);
     for (int port : {1, 2}) {
         const auto got = BytesOf(items, port);
         ASSERT_EQ(got.size(), n);

@@ -91,6 +91,19 @@ TEST_F(ComPortTest, OpensAndSetsTheLineFromTheSpecText) {
     }
 }
 
+TEST_F(ComPortTest, SettingsAreReadBackAndAPseudoTerminalTakesAnyFrame) {
+    // A pseudo-terminal keeps rate and stop bits, and passes bytes unchanged
+    // whatever data bits and parity say (its driver holds 8N): those opens
+    // pass the read-back.
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM3:250000,E,7,2")) << port.GetLastError();
+    const SerialLineParams held = LineOf(Pty(3));
+    EXPECT_EQ(held.nBaud, 250000u);
+    EXPECT_EQ(held.nStopBits, 2);
+    EXPECT_EQ(held.nDataBits, 8) << "what makes the exception needed";
+    EXPECT_EQ(held.cParity, 'N');
+}
+
 TEST_F(ComPortTest, OpenFailuresLeaveThePortClosedWithTheirCode) {
     const struct {
         const char* spec;
@@ -238,9 +251,67 @@ TEST_F(ComPortTest, VanishedDeviceActsAsClosed) {
     EXPECT_FALSE(port.IsOpen());
 }
 
-TEST(ComPortCodes, DecodedLineEventsGiveTheirValueCodes) {
-    // The port hands an event's error word to ErrorToCode; what the decoder
-    // makes of the driver's marks and counters therefore decides the code.
+using ComPortCodes = DeviceMapFixture;
+
+TEST_F(ComPortCodes, DecodedLineEventsGiveTheirValueCodes) {
+    // Through a real port on a pseudo-terminal: marks in the stream as the
+    // terminal layer writes them (with PARMRK taken off the line here, the
+    // master's bytes arrive unchanged, marks included) and a full receive
+    // queue. A pseudo-terminal has no error counters, so every mark is a
+    // damaged character: framing.
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<int> items; // bytes, and value codes where Read gives -1
+    } streams[] = {
+        {"damaged character",
+         std::string("A\xFF\x00\x42"
+                     "C",
+                     5),
+         {'A', VALUE_FRAMING, 'C'}},
+        {"break mark without counters",
+         std::string("\xFF\x00\x00"
+                     "D",
+                     4),
+         {VALUE_FRAMING, 'D'}},
+        {"received FF",
+         std::string("\xFF\xFF"
+                     "E",
+                     3),
+         {0xFF, 'E'}},
+    };
+    for (const auto& c : streams) {
+        ComPort port;
+        ASSERT_TRUE(port.Open("COM3:9600,N,8,1")) << c.name;
+        termios2 tio{};
+        ASSERT_EQ(::ioctl(Pty(3).SlaveKeep(), TCGETS2, &tio), 0);
+        tio.c_iflag &= ~static_cast<tcflag_t>(PARMRK);
+        ASSERT_EQ(::ioctl(Pty(3).SlaveKeep(), TCSETS2, &tio), 0);
+        ASSERT_TRUE(Pty(3).Write(c.bytes)) << c.name;
+        uint32_t mask = 0x1F9;
+        ASSERT_EQ(port.WaitEvent(mask, 2000), 1) << c.name;
+        EXPECT_EQ(Drain(port), c.items) << c.name;
+        port.Close();
+    }
+    {
+        // A full receive queue: the wait and every read report 9013.
+        ComPort port;
+        port.SetInQueueSize(64);
+        ASSERT_TRUE(port.Open("COM3:9600,N,8,1"));
+        ASSERT_TRUE(Pty(3).Write(std::string(64, 'x')));
+        uint32_t mask = 0x1F9;
+        ASSERT_EQ(port.WaitEvent(mask, 2000), 1);
+        for (int k = 0; k < 2; ++k) {
+            int32_t word = 0;
+            int queued = 0;
+            EXPECT_EQ(port.Read(&word, 1, queued), -1) << k;
+            EXPECT_EQ(word, VALUE_RX_OVERFLOW) << k;
+        }
+        EXPECT_EQ(port.WaitEvent(mask, 0), VALUE_RX_OVERFLOW);
+    }
+
+    // What the decoder makes of the driver's marks and counters decides the
+    // code the port hands on.
     const struct {
         const char* name;
         std::string bytes;

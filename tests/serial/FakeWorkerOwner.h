@@ -33,9 +33,10 @@ class CFakeWorkerOwner : public CWorkerOwner {
     std::timed_mutex& GetDisplayLock() override { return m_display; }
 
     // Waits (at most a generous while) until n items have been posted.
-    bool WaitForItems(size_t n) {
+    bool WaitForItems(size_t n,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
         std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_nItems >= n; });
+        return m_cv.wait_for(lock, timeout, [&] { return m_nItems >= n; });
     }
     bool WaitForShown(size_t n) {
         std::unique_lock lock(m_mutex);

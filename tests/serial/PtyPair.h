@@ -31,6 +31,9 @@ class CPtyPair {
     bool Ok() const { return m_nMaster >= 0 && m_nSlaveKeep >= 0; }
     const std::string& SlavePath() const { return m_strSlave; }
     int Master() const { return m_nMaster; }
+    // The test's own descriptor on the slave: the line's settings belong to
+    // the terminal, so any descriptor reads and changes what the port set.
+    int SlaveKeep() const { return m_nSlaveKeep; }
     void CloseMaster() {
         if (m_nMaster >= 0) {
             ::close(m_nMaster);

@@ -72,3 +72,39 @@ TEST(SerialLineParams, MakesRawMarkedLineAndReadsItBack) {
         }
     }
 }
+
+TEST(SerialLineParams, ReadBackFindsWhatTheDriverDidNotTake) {
+    const SerialLineParams asked{250000, 'E', 7, 2};
+    struct Case {
+        const char* what;
+        SerialLineParams held;
+        bool bPseudoTerminal;
+        unsigned mismatch;
+    } cases[] = {
+        {"all taken", {250000, 'E', 7, 2}, false, LineMismatchNone},
+        {"rate 2 % low", {245000, 'E', 7, 2}, false, LineMismatchNone},
+        {"rate 2 % high", {255000, 'E', 7, 2}, false, LineMismatchNone},
+        {"rate beyond 2 % low", {244999, 'E', 7, 2}, false, LineMismatchBaud},
+        {"rate beyond 2 % high", {255001, 'E', 7, 2}, false, LineMismatchBaud},
+        {"16550 keeps its old rate", {115200, 'E', 7, 2}, false, LineMismatchBaud},
+        {"data bits", {250000, 'E', 8, 2}, false, LineMismatchDataBits},
+        {"parity", {250000, 'N', 7, 2}, false, LineMismatchParity},
+        {"mark for even", {250000, 'M', 7, 2}, false, LineMismatchParity},
+        {"stop bits", {250000, 'E', 7, 1}, false, LineMismatchStopBits},
+        {"nothing taken",
+         {9600, 'N', 8, 1},
+         false,
+         LineMismatchBaud | LineMismatchDataBits | LineMismatchParity | LineMismatchStopBits},
+        {"pseudo-terminal holds 8N", {250000, 'N', 8, 2}, true, LineMismatchNone},
+        {"pseudo-terminal rate", {9600, 'N', 8, 2}, true, LineMismatchBaud},
+        {"pseudo-terminal stop bits", {250000, 'N', 8, 1}, true, LineMismatchStopBits},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompareLineParams(asked, c.held, c.bPseudoTerminal), c.mismatch) << c.what;
+    }
+    // A rate at the top of the range does not overflow the comparison.
+    const SerialLineParams fast{4000000000u, 'N', 8, 1};
+    EXPECT_EQ(CompareLineParams(fast, fast, false), LineMismatchNone);
+    EXPECT_EQ(CompareLineParams(fast, {9600, 'N', 8, 1}, false), LineMismatchBaud);
+    EXPECT_EQ(FormatLineParams(asked), "250000,E,7,2");
+}
