@@ -423,10 +423,11 @@ TEST_F(CaptureFixture, BytesArrivingWhileAPortFailureIsShownAreTimedOnTheNewRun)
     m_pCapture->m_llNow = 5000;
     // COM201 and COM202 do not exist; while each box is open the other
     // port's traffic keeps coming.
-    m_host.m_onMessage = [&](int nId) {
+    const std::string strFirstFailed = m_host.LoadString(IDS_FIRST_PORT_OPEN_FAILED);
+    m_host.m_onMessageText = [&](const std::string& strText) {
+        const bool bFirst = strText.rfind(strFirstFailed, 0) == 0;
         const int64_t t = m_pCapture->m_llNow += 30;
-        m_pCapture->PostReceivedChars(
-            {{static_cast<uint8_t>(nId == IDS_FIRST_PORT_OPEN_FAILED ? 202 : 201), 'x', t}});
+        m_pCapture->PostReceivedChars({{static_cast<uint8_t>(bFirst ? 202 : 201), 'x', t}});
         m_host.Pump();
     };
     m_pCapture->UpdateCaptureState();
