@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <cstring>
 
 namespace {
 
@@ -119,7 +121,13 @@ bool CMainFrame::LoadFrame(int nId) {
 
     // The capture side.
     auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
-    pSettings->Load();
+    if (!pSettings->Load()) {
+        // Said once, here: the language and the port devices read from the
+        // same file fall back to their defaults without a word.
+        ShowMessageBox(CMenuBuilder::ToQString(m_module.LoadString(IDS_SETTINGS_UNREADABLE))
+                           .arg(QFile::decodeName(m_strSettingsPath.c_str()),
+                                QString::fromLocal8Bit(std::strerror(pSettings->GetLastError()))));
+    }
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;

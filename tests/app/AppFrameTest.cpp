@@ -3,12 +3,15 @@
 // the main frame, its status panes and the layout switches.
 #include "AppTestSupport.h"
 
+#include "platform/CResourceModule.h"
+#include "platform/ProfileFile.h"
 #include "platform/Win1252.h"
 #include "res/ExecutableStrings.h"
 #include "res/ResourceIds.h"
 #include "serial/ComReaderThread.h"
 #include "settings/CSettings.h"
 #include "ui/CMainFrame.h"
+#include "ui/COemBitmap.h"
 #include "ui/CVomarApp.h"
 #include "ui/ComEditFrame.h"
 #include "ui/ComEditView.h"
@@ -24,7 +27,9 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -334,6 +339,34 @@ TEST_F(AppFrameTest, QuitCommandClosesAndSavesTheSettings) {
     EXPECT_FALSE(Frame().isVisible());
     m_pApp->ExitInstance();
     EXPECT_NE(m_dir.ReadFile("VOMAR.INI").find("Anzeige=ASCII-Anzeige"), std::string::npos);
+}
+
+// A settings file larger than the store reads is named once, in message 181
+// with the system's reason, and left exactly as it is at the end. The frame
+// alone, so no port of the machine is opened on the default devices.
+TEST_F(AppFrameTest, OversizedSettingsFileIsNamedOnceAndLeftAsItIs) {
+    const std::string strHuge =
+        TestSettings("/nonexistent/a", "/nonexistent/b", "Sprache=English") + ";" +
+        std::string(CProfileFile::kMaxFileSize, 'x') + "\n";
+    m_dir.WriteFile("VOMAR.INI", strHuge);
+    CResourceModule module;
+    ASSERT_TRUE(module.Load(m_dir.File("English.DLL")));
+    const COemBitmap bitmap;
+    {
+        CMainFrame frame(module, bitmap, m_dir.SettingsPath());
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        EXPECT_EQ(frame.m_pSettings->m_strLanguage, "Deutsch");
+        frame.m_pSettings->m_strLanguage = "English";
+        // The default devices may bring the driver's FIFO warning as well.
+        const QString strPath = QString::fromStdString(m_dir.SettingsPath());
+        const QStringList naming = m_closer.Texts().filter(strPath);
+        ASSERT_EQ(naming.size(), 1) << m_closer.Texts().join('|').toStdString();
+        EXPECT_TRUE(
+            naming.front().startsWith("The settings file " + strPath +
+                                      " could not be read: " + QString(std::strerror(EFBIG)) + "."))
+            << naming.front().toStdString();
+    }
+    EXPECT_EQ(m_dir.ReadFile("VOMAR.INI"), strHuge);
 }
 
 TEST(AppCommandLineTest, EmbeddingOrAutomationSuppressTheSplash) {

@@ -119,8 +119,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
     // only the strings meant to take an argument may carry a conversion.
     for (int nId : m_module.GetStringIds()) {
         const std::string strText = m_module.LoadString(nId);
-        if (nId >= 61440 && nId <= 61951)
-            continue; // standard prompts: "%1", "%2" inserts
+        if ((nId >= 61440 && nId <= 61951) || nId == IDS_SETTINGS_UNREADABLE)
+            continue; // standard prompts and file messages: "%1", "%2" inserts
         const std::string strExpected = nId == IDS_PRINT_PAGE            ? "u"
                                         : nId == IDS_STATUS_BUFFER_FILL  ? "f"
                                         : nId == IDS_LOG_RECORDS_DROPPED ? "d"
