@@ -10,6 +10,7 @@
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
 #include "ui/ComListView.h"
+#include "ui/ModalWindows.h"
 #include "ui/PrintfDouble.h"
 
 #include <QAction>
@@ -428,10 +429,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     // Closing from inside a modal loop would pull the capture away under
     // the handler that opened it: the modal windows go first, and the frame
     // closes once the program is back in its main loop.
-    if (QApplication::activeModalWidget() != nullptr) {
-        while (QWidget* pModal = QApplication::activeModalWidget())
-            if (!pModal->close())
-                break;
+    if (CloseModalWindows()) {
         pEvent->ignore();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;

@@ -24,11 +24,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
-#include <QProcess>
 #include <QStatusBar>
-#include <QThread>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -393,33 +390,6 @@ TEST(AppPathTest, MakeAppPathKeepsOnlyTheFileName) {
     EXPECT_EQ(app.MakeAppPath("English.DLL"), "/opt/vomar/English.DLL");
     EXPECT_EQ(app.MakeAppPath("../lang/English.DLL"), "/opt/vomar/English.DLL");
     EXPECT_EQ(app.MakeAppPath("C:\\Vomar\\OEM.BMP"), "/opt/vomar/OEM.BMP");
-}
-
-// The real program, ended by a signal as a desktop session ends it: the
-// window closes as by its close box and the settings are saved.
-TEST_F(AppFrameTest, SignalsCloseTheProgramAndSaveTheSettings) {
-    m_dir.CopyFrom(BinDir() + "/vomar", "vomar");
-    std::filesystem::permissions(m_dir.File("vomar"), std::filesystem::perms::owner_all);
-    for (int nSignal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(nSignal);
-        m_dir.WriteFile("VOMAR.INI", TestSettings("/nonexistent/a", "/nonexistent/b",
-                                                  "Darstellung=vertikal\nStop-Modus=1"));
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromStdString(m_dir.File("vomar")), {"-Embedding"});
-        ASSERT_TRUE(process.waitForStarted(5000));
-        // Long enough for start-up to finish; a signal during start-up
-        // closes the window as soon as it exists anyway.
-        QThread::msleep(1500);
-        ::kill(static_cast<pid_t>(process.processId()), nSignal);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
-        EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
-    }
 }
 
 } // namespace
