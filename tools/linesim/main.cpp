@@ -269,6 +269,7 @@ int main(int argc, char** argv) {
 
     CPtyPort ports[2];
     for (int p = 0; p < 2; ++p) {
+        ports[p].SetStopFlag(&g_bStop);
         std::string error;
         if (!ports[p].Create(links[p], error)) {
             std::fprintf(stderr, "vomar-linesim: port %d: %s\n", p + 1, error.c_str());
