@@ -6,6 +6,7 @@
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CSignalCloser.h"
 #include "ui/CSplashWnd.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
@@ -384,6 +385,10 @@ void CMainFrame::ShowMessageText(const std::string& strText) {
 }
 
 void CMainFrame::ShowMessageBox(const QString& strText) {
+    // Once SIGTERM or its like has come the window is about to close, and a
+    // box would only hold it up.
+    if (CSignalCloser::IsCloseRequested())
+        return;
     QMessageBox box(QMessageBox::Warning,
                     m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
                     QMessageBox::Ok, isVisible() ? this : nullptr);

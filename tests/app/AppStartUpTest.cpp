@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -34,6 +35,32 @@ bool Catches(qint64 nPid, int nSignal) {
     }
     return false;
 }
+
+// Sees every message box of the application as it shows and hands it on,
+// with its number counted from 1.
+class CBoxWatcher : public QObject {
+  public:
+    explicit CBoxWatcher(std::function<void(QMessageBox*, int)> onBox) : m_onBox(std::move(onBox)) {
+        qApp->installEventFilter(this);
+    }
+    ~CBoxWatcher() override { qApp->removeEventFilter(this); }
+    const QStringList& Texts() const { return m_texts; }
+
+  protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Show) {
+            if (auto* pBox = qobject_cast<QMessageBox*>(pObject)) {
+                m_texts << pBox->text();
+                m_onBox(pBox, static_cast<int>(m_texts.size()));
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::function<void(QMessageBox*, int)> m_onBox;
+    QStringList m_texts;
+};
 
 class AppStartUpTest : public ::testing::Test {
   protected:
@@ -135,58 +162,89 @@ TEST_F(AppStartUpTest, SignalAtAnyMomentOfStartUpEndsTheProgramAndSavesTheSettin
 }
 
 // The same inside one process, where the moment is exact: the signal comes
-// while the first port's box is open, or while the second one's is, after
-// the first was answered. Start-up then ends without waiting for anyone and
-// the window closes with the settings saved; no box stays open.
-TEST_F(AppStartUpTest, SignalWhileEitherPortsBoxIsOpenLeavesNoBoxBehind) {
-    for (const int nSignalAtBox : {1, 2}) {
+// before start-up, when the first box to open is the picture's (OEM.BMP is
+// missing), or while the first port's box is open (the second one's then
+// never opens), or while the second one's is, after the first was answered.
+// Start-up then ends without waiting for anyone and the window closes with
+// the settings saved; no box stays open, and one that opens after the
+// signal closes by itself.
+TEST_F(AppStartUpTest, SignalBeforeOrWhileABoxIsOpenLeavesNoBoxBehind) {
+    for (const int nSignalAtBox : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "signal at box " << nSignalAtBox);
         m_dir.WriteFile("VOMAR.INI",
                         TestSettings("/nonexistent/a", "/nonexistent/b", "Darstellung=vertikal"));
+        if (nSignalAtBox == 0)
+            std::filesystem::remove(m_dir.File("OEM.BMP"));
+        else
+            m_dir.CopyFrom(BinDir() + "/OEM.BMP", "OEM.BMP");
         CSignalCloser closer;
         ASSERT_TRUE(closer.Install());
-        QStringList boxes;
         QElapsedTimer sinceSignal;
-        bool bStuck = false;
-        QTimer watcher;
-        watcher.setInterval(5);
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (pBox == nullptr)
-                return;
-            if (boxes.isEmpty() || boxes.back() != pBox->text()) {
-                boxes << pBox->text();
-                if (boxes.size() == nSignalAtBox) {
-                    sinceSignal.start();
-                    ::raise(SIGTERM);
-                    return;
-                }
-            }
-            if (!sinceSignal.isValid()) {
-                pBox->close(); // a user answering the box
-            } else if (sinceSignal.elapsed() > 2000) {
-                bStuck = true;
-                pBox->close();
+        if (nSignalAtBox == 0) {
+            sinceSignal.start();
+            ::raise(SIGTERM);
+        }
+        // Every box as it shows: the signal comes while box nSignalAtBox is
+        // up; before it, a user answers each box.
+        CBoxWatcher boxes([&](QMessageBox* pBox, int nBox) {
+            if (nBox == nSignalAtBox) {
+                sinceSignal.start();
+                ::raise(SIGTERM);
+            } else if (!sinceSignal.isValid()) {
+                QTimer::singleShot(0, pBox, [pBox] { pBox->close(); });
             }
         });
-        watcher.start();
+        bool bStuck = false;
+        QTimer stuck;
+        stuck.setInterval(20);
+        QObject::connect(&stuck, &QTimer::timeout, [&] {
+            if (QWidget* pModal = QApplication::activeModalWidget();
+                pModal != nullptr && sinceSignal.isValid() && sinceSignal.elapsed() > 2000) {
+                bStuck = true;
+                pModal->close();
+            }
+        });
+        stuck.start();
 
         CVomarApp app(m_dir.Path(), m_dir.SettingsPath());
         ASSERT_TRUE(app.InitInstance({"-Embedding"}));
         closer.SetWindow(app.m_pMainFrame.get());
         EXPECT_TRUE(PumpUntil([&] { return app.m_pMainFrame->IsClosed(); }, 2000));
-        EXPECT_FALSE(bStuck) << boxes.join(" | ").toStdString();
-        EXPECT_EQ(closer.GetLastSignal(), SIGTERM);
-        ASSERT_GE(boxes.size(), nSignalAtBox);
-        const QString strFirst = QString::fromStdString(
-            Win1252ToUtf8(app.m_languageModule.LoadString(IDS_FIRST_PORT_OPEN_FAILED)));
-        EXPECT_TRUE(boxes.front().startsWith(strFirst.left(20))) << boxes.front().toStdString();
+        EXPECT_FALSE(bStuck) << boxes.Texts().join(" | ").toStdString();
         EXPECT_LT(sinceSignal.elapsed(), 2000);
-        watcher.stop();
+        EXPECT_EQ(closer.GetLastSignal(), SIGTERM);
+        // Before start-up the picture's box opens and goes; the ports are not
+        // even opened. At the first port's box the second's never opens.
+        const QString strFirstPort = QString::fromStdString(
+            Win1252ToUtf8(app.m_languageModule.LoadString(IDS_FIRST_PORT_OPEN_FAILED)));
+        EXPECT_EQ(boxes.Texts().size(), nSignalAtBox == 0 ? 1 : nSignalAtBox)
+            << boxes.Texts().join(" | ").toStdString();
+        EXPECT_EQ(boxes.Texts().filter(strFirstPort.left(20)).size(), nSignalAtBox == 0 ? 0 : 1)
+            << boxes.Texts().join(" | ").toStdString();
+        stuck.stop();
         app.ExitInstance();
         const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
         EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
     }
+}
+
+// After a signal no box can hold the program, wherever it comes from: one
+// that opens later closes from inside its own loop.
+TEST_F(AppStartUpTest, BoxOpenedAfterASignalClosesByItself) {
+    CSignalCloser closer;
+    ASSERT_TRUE(closer.Install());
+    ::raise(SIGHUP);
+    ASSERT_TRUE(PumpUntil([&] { return closer.GetLastSignal() == SIGHUP; }, 2000));
+    bool bStuck = false;
+    QTimer::singleShot(2000, [&] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            bStuck = true;
+            pModal->close();
+        }
+    });
+    QMessageBox box(QMessageBox::Question, "Vomar", "Go on?", QMessageBox::Yes | QMessageBox::No);
+    box.exec();
+    EXPECT_FALSE(bStuck);
 }
 
 } // namespace
