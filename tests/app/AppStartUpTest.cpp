@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +84,27 @@ class AppStartUpTest : public ::testing::Test {
     CTestApplication m_application;
     CScratchDir m_dir;
 };
+
+// After a signal no box can hold the program, wherever it comes from: one
+// that opens later closes from inside its own loop. (First of the tests: in
+// the thread checker's runs, a signal raised in a process that has started
+// children with QProcess before does not always reach its handler.)
+TEST_F(AppStartUpTest, BoxOpenedAfterASignalClosesByItself) {
+    CSignalCloser closer;
+    ASSERT_TRUE(closer.Install());
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(PumpUntil([&] { return closer.GetLastSignal() == SIGTERM; }, 2000));
+    bool bStuck = false;
+    QTimer::singleShot(2000, [&] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            bStuck = true;
+            pModal->close();
+        }
+    });
+    QMessageBox box(QMessageBox::Question, "Vomar", "Go on?", QMessageBox::Yes | QMessageBox::No);
+    box.exec();
+    EXPECT_FALSE(bStuck);
+}
 
 // No display: one line on standard error, status 1, and not a file written
 // (the settings file above all), whether DISPLAY is unset or names a
@@ -226,25 +248,6 @@ TEST_F(AppStartUpTest, SignalBeforeOrWhileABoxIsOpenLeavesNoBoxBehind) {
         const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
         EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
     }
-}
-
-// After a signal no box can hold the program, wherever it comes from: one
-// that opens later closes from inside its own loop.
-TEST_F(AppStartUpTest, BoxOpenedAfterASignalClosesByItself) {
-    CSignalCloser closer;
-    ASSERT_TRUE(closer.Install());
-    ::raise(SIGHUP);
-    ASSERT_TRUE(PumpUntil([&] { return closer.GetLastSignal() == SIGHUP; }, 2000));
-    bool bStuck = false;
-    QTimer::singleShot(2000, [&] {
-        if (QWidget* pModal = QApplication::activeModalWidget()) {
-            bStuck = true;
-            pModal->close();
-        }
-    });
-    QMessageBox box(QMessageBox::Question, "Vomar", "Go on?", QMessageBox::Yes | QMessageBox::No);
-    box.exec();
-    EXPECT_FALSE(bStuck);
 }
 
 } // namespace

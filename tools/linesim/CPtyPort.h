@@ -1,5 +1,5 @@
 #pragma once
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@ class CPtyPort {
 
     // The flag a signal handler sets to stop the simulator; a write that
     // waits for room gives up once it is set.
-    void SetStopFlag(const volatile std::sig_atomic_t* pStop) { m_pStop = pStop; }
+    void SetStopFlag(const std::atomic<bool>* pStop) { m_pStop = pStop; }
 
     // Writes all bytes, waiting while the line's buffer is full; with
     // bDropWhenFull what does not fit is dropped instead, as a real line
@@ -43,5 +43,5 @@ class CPtyPort {
     std::string m_strDevice;
     std::string m_strLink;
     unsigned m_nInitialIflag = 0;
-    const volatile std::sig_atomic_t* m_pStop = nullptr;
+    const std::atomic<bool>* m_pStop = nullptr;
 };
