@@ -281,6 +281,20 @@ bool CProfileFile::Save(const std::string& strPath) {
     }
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
+    // The rename below needs only the directory's permission, so a file the
+    // user made read-only would be replaced all the same: its own write
+    // permission is asked first. For root every file passes access(), so a
+    // file without any write permission bit counts as read-only there too.
+    if (existed && S_ISREG(old.st_mode)) {
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            m_nLastError = errno;
+            return false;
+        }
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            m_nLastError = EACCES;
+            return false;
+        }
+    }
 
     static std::atomic<unsigned> s_nCounter{0};
     std::string temp;

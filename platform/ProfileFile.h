@@ -47,8 +47,10 @@ class CProfileFile {
     // to disk and renames it over the target, so a crash leaves either the
     // old or the new file, never half of one. A symbolic link is followed and
     // the file it names is replaced; the old file's permissions are kept.
-    // Returns false (errno in GetLastError()) and leaves no temporary file
-    // behind when it fails, for example in a missing directory.
+    // A file without write permission (chmod 444, also for root) is not
+    // replaced. Returns false (errno in GetLastError()) and leaves the old
+    // file as it was and no temporary file behind when it fails, for example
+    // in a missing directory or on a full disk.
     bool Save(const std::string& strPath);
 
     // The trimmed value as written, without quote or NUL handling; false when

@@ -77,6 +77,10 @@ constexpr int IDS_LINE_NOT_TAKEN = 178;  // %1 the setting asked for, %2 the one
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
 
+// The settings file exists but cannot be read: "%1" the file, "%2" the
+// system's reason.
+constexpr int IDS_SETTINGS_UNREADABLE = 181;
+
 // The executable's own strings, shown while loading the OEM bitmap, before
 // any language module is loaded.
 constexpr int IDS_BMP_OPEN_FAILED = 1000;

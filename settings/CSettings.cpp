@@ -66,9 +66,11 @@ CSettings::CSettings(std::string strPath) : m_strPath(std::move(strPath)) {}
 
 CSettings::~CSettings() = default;
 
-void CSettings::Load() {
+bool CSettings::Load() {
     CProfileFile file;
-    file.Load(m_strPath); // unreadable or missing: every key takes its default
+    // Unreadable or missing: every key takes its default.
+    const bool bRead = file.Load(m_strPath);
+    m_nLastError = bRead ? 0 : file.GetLastError();
     for (const SKey& key : kKeys) {
         std::visit(
             [&](auto member) {
@@ -87,6 +89,7 @@ void CSettings::Load() {
             },
             key.member);
     }
+    return bRead;
 }
 
 void CSettings::Save() {

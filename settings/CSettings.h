@@ -16,13 +16,19 @@ class CSettings {
     virtual ~CSettings();
 
     // Fills every member from the file; a missing file or key gives the
-    // default. Strings arrive cut to 127 bytes.
-    void Load();
+    // default. Strings arrive cut to 127 bytes. False when the file exists
+    // but cannot be read (larger than the store reads, no file, no
+    // permission): every member then holds its default, GetLastError() says
+    // why, and Save leaves that file alone.
+    bool Load();
     // Writes every member, changed or not. The file is read once and written
     // once, keeping whatever else it holds; a file that cannot be written
-    // (read-only, missing directory) is left as it was and the changes are
-    // lost, as nothing could be done about it at exit anyway.
+    // (read-only, missing directory, full disk) is left as it was and the
+    // changes are lost, as nothing could be done about it at exit anyway.
     void Save();
+
+    // errno of the last Load that failed, 0 after one that worked.
+    int GetLastError() const { return m_nLastError; }
 
     const std::string& GetPath() const { return m_strPath; }
     // The log file "FileName" names: a relative name lies in the settings
@@ -64,4 +70,5 @@ class CSettings {
 
   private:
     std::string m_strPath;
+    int m_nLastError = 0;
 };

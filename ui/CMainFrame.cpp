@@ -6,16 +6,19 @@
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CSignalCloser.h"
 #include "ui/CSplashWnd.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
 #include "ui/ComListView.h"
+#include "ui/ModalWindows.h"
 #include "ui/PrintfDouble.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <cstring>
 
 namespace {
 
@@ -119,7 +123,13 @@ bool CMainFrame::LoadFrame(int nId) {
 
     // The capture side.
     auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
-    pSettings->Load();
+    if (!pSettings->Load()) {
+        // Said once, here: the language and the port devices read from the
+        // same file fall back to their defaults without a word.
+        ShowMessageBox(CMenuBuilder::ToQString(m_module.LoadString(IDS_SETTINGS_UNREADABLE))
+                           .arg(QFile::decodeName(m_strSettingsPath.c_str()),
+                                QString::fromLocal8Bit(std::strerror(pSettings->GetLastError()))));
+    }
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;
@@ -375,6 +385,10 @@ void CMainFrame::ShowMessageText(const std::string& strText) {
 }
 
 void CMainFrame::ShowMessageBox(const QString& strText) {
+    // Once SIGTERM or its like has come the window is about to close, and a
+    // box would only hold it up.
+    if (CSignalCloser::IsCloseRequested())
+        return;
     QMessageBox box(QMessageBox::Warning,
                     m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
                     QMessageBox::Ok, isVisible() ? this : nullptr);
@@ -420,10 +434,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     // Closing from inside a modal loop would pull the capture away under
     // the handler that opened it: the modal windows go first, and the frame
     // closes once the program is back in its main loop.
-    if (QApplication::activeModalWidget() != nullptr) {
-        while (QWidget* pModal = QApplication::activeModalWidget())
-            if (!pModal->close())
-                break;
+    if (CloseModalWindows()) {
         pEvent->ignore();
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;

@@ -9,6 +9,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CSignalCloser.h"
 #include "ui/CSplashWnd.h"
 #include "ui/CVomarDoc.h"
 #include "ui/ComEditFrame.h"
@@ -113,7 +114,11 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
         ArrangeVertical();
     else
         ArrangeHorizontal();
-    m_pMainFrame->UpdateCaptureState();
+    // After SIGTERM and its like the window is about to close: the ports
+    // would only be opened to be closed again, and what could go wrong
+    // there would be said in boxes no one is there to read.
+    if (!CSignalCloser::IsCloseRequested())
+        m_pMainFrame->UpdateCaptureState();
     return true;
 }
 

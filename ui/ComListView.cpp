@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -40,15 +42,13 @@ class CCellDelegate : public QStyledItemDelegate {
         pPainter->setFont(option.font);
         pPainter->setPen(
             option.palette.color(group, bSelected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect textRect = option.rect.adjusted(kMargin, 0, -kMargin, 0);
+        const QRect textRect =
+            option.rect.adjusted(ComListView::kCellMargin, 0, -ComListView::kCellMargin, 0);
         pPainter->setClipRect(textRect);
         pPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                            strText);
         pPainter->restore();
     }
-
-  private:
-    static constexpr int kMargin = 4;
 };
 
 } // namespace
@@ -84,8 +84,11 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
     pColumns->setHighlightSections(false);
     pColumns->setStretchLastSection(false);
     pColumns->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetricsF metrics(font());
     for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn) {
-        setColumnWidth(nColumn, kColumnWidths[nColumn]);
+        const qreal dText = metrics.horizontalAdvance(ViewTextFromWin1252(kColumnSamples[nColumn]));
+        const int nCell = static_cast<int>(std::ceil(dText)) + 2 * kCellMargin;
+        setColumnWidth(nColumn, std::max(nCell, pColumns->sectionSizeHint(nColumn)));
     }
 }
 

@@ -17,8 +17,8 @@ QString ViewTextFromWin1252(std::string_view text) {
     QChar* pOut = result.data();
     for (const char c : text) {
         char32_t cp = Win1252ToUnicode(static_cast<uint8_t>(c));
-        if ((cp >= 0x80 && cp < 0xA0) || cp == 0xAD) {
-            cp = 0xB7;
+        if (cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0xAD) {
+            cp = kNoGlyphStandIn;
         }
         *pOut++ = QChar(static_cast<char16_t>(cp));
     }

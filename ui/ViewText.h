@@ -9,9 +9,13 @@
 // fontconfig gives its metric twin Liberation Mono.
 QFont CreateViewFont();
 
-// Windows-1252 capture text as the views show it. Received bytes that have
-// no visible glyph of their own (the five bytes the code page leaves
-// undefined, and the soft hyphen) would be drawn with no width at all and
-// pull the columns of the fixed-pitch layout apart, so they are shown as a
-// middle dot of one character's width instead.
+// What the views draw for a received byte that has no visible glyph of its
+// own: a light shade, one character wide, which stands for no byte of the
+// code page (a middle dot would read as the byte 0xB7).
+constexpr char16_t kNoGlyphStandIn = u'\u2591';
+
+// Windows-1252 capture text as the views show it. Received bytes without a
+// visible glyph (DEL, the five bytes the code page leaves undefined, and the
+// soft hyphen) would be drawn with no width at all and pull the columns of
+// the fixed-pitch layout apart, so they are shown as kNoGlyphStandIn.
 QString ViewTextFromWin1252(std::string_view text);

@@ -3,11 +3,18 @@
 #include "ui/CRealtimeKit.h"
 #include "ui/CSignalCloser.h"
 #include "ui/CVomarApp.h"
+#include "ui/QtStartMessages.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // From the very start, so a signal while Qt is still starting up ends the
+    // program as the close box does once there is a window to close.
+    CSignalCloser::CatchSignals();
+
+    HoldQtStartMessages();
     QApplication application(argc, argv);
+    ReleaseQtStartMessages();
     // Desktops without CAP_SYS_NICE or RLIMIT_RTPRIO grant the port readers
     // real time through RealtimeKit.
     SetRealtimeKitCall(&CallRealtimeKit);

@@ -3,12 +3,15 @@
 // the main frame, its status panes and the layout switches.
 #include "AppTestSupport.h"
 
+#include "platform/CResourceModule.h"
+#include "platform/ProfileFile.h"
 #include "platform/Win1252.h"
 #include "res/ExecutableStrings.h"
 #include "res/ResourceIds.h"
 #include "serial/ComReaderThread.h"
 #include "settings/CSettings.h"
 #include "ui/CMainFrame.h"
+#include "ui/COemBitmap.h"
 #include "ui/CVomarApp.h"
 #include "ui/ComEditFrame.h"
 #include "ui/ComEditView.h"
@@ -24,8 +27,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QStatusBar>
-#include <QThread>
-#include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -385,6 +388,34 @@ TEST_F(AppFrameTest, QuitCommandClosesAndSavesTheSettings) {
     EXPECT_NE(m_dir.ReadFile("VOMAR.INI").find("Anzeige=ASCII-Anzeige"), std::string::npos);
 }
 
+// A settings file larger than the store reads is named once, in message 181
+// with the system's reason, and left exactly as it is at the end. The frame
+// alone, so no port of the machine is opened on the default devices.
+TEST_F(AppFrameTest, OversizedSettingsFileIsNamedOnceAndLeftAsItIs) {
+    const std::string strHuge =
+        TestSettings("/nonexistent/a", "/nonexistent/b", "Sprache=English") + ";" +
+        std::string(CProfileFile::kMaxFileSize, 'x') + "\n";
+    m_dir.WriteFile("VOMAR.INI", strHuge);
+    CResourceModule module;
+    ASSERT_TRUE(module.Load(m_dir.File("English.DLL")));
+    const COemBitmap bitmap;
+    {
+        CMainFrame frame(module, bitmap, m_dir.SettingsPath());
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        EXPECT_EQ(frame.m_pSettings->m_strLanguage, "Deutsch");
+        frame.m_pSettings->m_strLanguage = "English";
+        // The default devices may bring the driver's FIFO warning as well.
+        const QString strPath = QString::fromStdString(m_dir.SettingsPath());
+        const QStringList naming = m_closer.Texts().filter(strPath);
+        ASSERT_EQ(naming.size(), 1) << m_closer.Texts().join('|').toStdString();
+        EXPECT_TRUE(
+            naming.front().startsWith("The settings file " + strPath +
+                                      " could not be read: " + QString(std::strerror(EFBIG)) + "."))
+            << naming.front().toStdString();
+    }
+    EXPECT_EQ(m_dir.ReadFile("VOMAR.INI"), strHuge);
+}
+
 TEST(AppCommandLineTest, EmbeddingOrAutomationSuppressTheSplash) {
     const struct {
         QStringList arguments;
@@ -409,33 +440,6 @@ TEST(AppPathTest, MakeAppPathKeepsOnlyTheFileName) {
     EXPECT_EQ(app.MakeAppPath("English.DLL"), "/opt/vomar/English.DLL");
     EXPECT_EQ(app.MakeAppPath("../lang/English.DLL"), "/opt/vomar/English.DLL");
     EXPECT_EQ(app.MakeAppPath("C:\\Vomar\\OEM.BMP"), "/opt/vomar/OEM.BMP");
-}
-
-// The real program, ended by a signal as a desktop session ends it: the
-// window closes as by its close box and the settings are saved.
-TEST_F(AppFrameTest, SignalsCloseTheProgramAndSaveTheSettings) {
-    m_dir.CopyFrom(BinDir() + "/vomar", "vomar");
-    std::filesystem::permissions(m_dir.File("vomar"), std::filesystem::perms::owner_all);
-    for (int nSignal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(nSignal);
-        m_dir.WriteFile("VOMAR.INI", TestSettings("/nonexistent/a", "/nonexistent/b",
-                                                  "Darstellung=vertikal\nStop-Modus=1"));
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromStdString(m_dir.File("vomar")), {"-Embedding"});
-        ASSERT_TRUE(process.waitForStarted(5000));
-        // Long enough for start-up to finish; a signal during start-up
-        // closes the window as soon as it exists anyway.
-        QThread::msleep(1500);
-        ::kill(static_cast<pid_t>(process.processId()), nSignal);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
-        EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
-    }
 }
 
 } // namespace

@@ -123,7 +123,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         if (nId >= 61440 && nId <= 61951)
             continue; // standard prompts: "%1", "%2" inserts
         // Filled by the program's own inserter, never by printf.
-        static const std::set<int> kInserted = {IDS_DEVICE_VANISHED, IDS_LINE_NOT_TAKEN};
+        static const std::set<int> kInserted = {IDS_DEVICE_VANISHED, IDS_LINE_NOT_TAKEN,
+                                                IDS_SETTINGS_UNREADABLE};
         if (kInserted.count(nId) != 0) {
             EXPECT_NE(strText.find("%1"), std::string::npos) << "string " << nId;
             EXPECT_NE(strText.find("%2"), std::string::npos) << "string " << nId;

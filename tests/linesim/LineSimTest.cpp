@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <asm/termbits.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -124,4 +129,63 @@ TEST(LineSim, DemoIsAMasterPollingASlaveWithValidChecksums) {
         EXPECT_EQ(responses[at + 2], 6) << "three registers";
         EXPECT_EQ(Crc(&responses[at], 11), 0);
     }
+}
+
+namespace {
+
+// What a monitor does to a line when it opens it (changes its settings),
+// then it goes away again: nobody reads the line after that.
+bool OpenAndLeave(const fs::path& link) {
+    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    termios2 tio{};
+    bool ok = ::ioctl(fd, TCGETS2, &tio) == 0;
+    tio.c_iflag ^= IGNBRK;
+    ok = ok && ::ioctl(fd, TCSETS2, &tio) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+// SIGINT and SIGTERM stop the simulator in every mode, while it waits for a
+// monitor and after the monitor has closed the lines, when a line that no
+// one reads any more is full and bulk data waits for room that never comes.
+TEST(LineSim, StopsOnSigintAndSigtermInEveryMode) {
+    char scriptPath[] = "/tmp/vomar-linesim-script-XXXXXX";
+    const int scriptFd = ::mkstemp(scriptPath);
+    ASSERT_GE(scriptFd, 0);
+    ::close(scriptFd);
+    std::ofstream(scriptPath) << "1 0 \"AT\"\n2 60000 \"OK\"\n";
+    const struct {
+        std::vector<std::string> mode;
+        bool bMonitorFirst;
+    } cases[] = {
+        {{"demo", "--cycles", "0"}, false},
+        {{"demo", "--cycles", "0", "--baud", "115200"}, true},
+        {{"script", scriptPath}, true},
+        {{"bulk", "--bytes", "1000000000"}, true},
+        {{"bulk", "--bytes", "1000000000", "--rate", "200000"}, true},
+    };
+    for (const auto& c : cases) {
+        for (const int nSignal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.mode[0] << " " << c.mode.size() << " signal " << nSignal
+                         << (c.bMonitorFirst ? " after" : " before") << " the monitor");
+            CLineSimProcess sim(c.mode);
+            ASSERT_TRUE(sim.Ready());
+            if (c.bMonitorFirst) {
+                ASSERT_TRUE(OpenAndLeave(sim.Link(1)) && OpenAndLeave(sim.Link(2)));
+                // Long enough for the traffic to start and fill the lines.
+                std::this_thread::sleep_for(300ms);
+            }
+            ASSERT_FALSE(sim.Ended());
+            sim.Signal(nSignal);
+            EXPECT_TRUE(sim.EndsWithin(2000));
+            EXPECT_EQ(sim.ExitCode(), 0);
+        }
+    }
+    ::unlink(scriptPath);
 }

@@ -1,4 +1,5 @@
 #include "platform/ProfileFile.h"
+#include "tests/support/CSmallTmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -369,4 +370,66 @@ TEST_F(ProfileFileFiles, OneShotHelpersReadAndWriteOneKey) {
     EXPECT_EQ(ReadProfileInt(PathOf("none.ini"), "X", "N", 7), 7);
     EXPECT_TRUE(WriteProfileString(path, "Geraete", "COM2", "/dev/pts/4"));
     EXPECT_EQ(ReadAll(path), "[Geraete]\nCOM1 = /dev/ttyUSB0\nCOM2=/dev/pts/4\n[X]\nN=0x20\n");
+}
+
+// A file the user made read-only stays as it is, also for root and also
+// through a link; the changes are dropped.
+TEST_F(ProfileFileFiles, ReadOnlyFileIsNeverReplaced) {
+    const std::string path = PathOf("VOMAR.INI");
+    const std::string link = PathOf("link.ini");
+    WriteAll(path, "[A]\nK=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::symlink("VOMAR.INI", link.c_str()), 0);
+    for (const std::string& target : {path, link}) {
+        SCOPED_TRACE(target);
+        CProfileFile doc;
+        ASSERT_TRUE(doc.Load(target));
+        ASSERT_TRUE(doc.SetString("A", "K", "2"));
+        EXPECT_FALSE(doc.Save(target));
+        EXPECT_EQ(doc.GetLastError(), EACCES);
+        EXPECT_FALSE(WriteProfileString(target, "A", "K", "3"));
+    }
+    EXPECT_EQ(ReadAll(path), "[A]\nK=1\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(DirEntries(), (std::vector<std::string>{"VOMAR.INI", "link.ini"}));
+}
+
+// A disk that fills up while the new file is written leaves the old one
+// whole and no temporary file behind: on a small tmpfs filled up to the
+// last page, so the new text starts to go out and then finds no room.
+TEST(ProfileFileFullDisk, OldFileStaysWholeAndNoTemporaryFileIsLeft) {
+    CSmallTmpfs disk("64k");
+    if (!disk.Ok())
+        GTEST_SKIP() << "no tmpfs to fill: " << disk.Reason();
+    const std::string path = (disk.Dir() / "VOMAR.INI").string();
+    const std::string oldText = "[A]\nK=1\n";
+    { std::ofstream(path, std::ios::binary) << oldText; }
+    const std::string filler = (disk.Dir() / "filler").string();
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
+            out.flush();
+    }
+    // One page free again: the temporary file gets that far and no further.
+    ASSERT_EQ(::truncate(filler.c_str(), static_cast<off_t>(fs::file_size(filler) - 4096)), 0);
+
+    CProfileFile doc;
+    ASSERT_TRUE(doc.Load(path));
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(doc.SetString("A", "K" + std::to_string(i), std::string(60, 'v')));
+    ASSERT_GT(doc.GetText().size(), 16384u);
+    EXPECT_FALSE(doc.Save(path));
+    EXPECT_EQ(doc.GetLastError(), ENOSPC);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), oldText);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.Dir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VOMAR.INI", "filler"}));
 }

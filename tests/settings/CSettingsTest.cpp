@@ -1,11 +1,15 @@
 #include "settings/CSettings.h"
+#include "platform/ProfileFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -309,10 +313,40 @@ TEST_F(SettingsFile, UnwritableLocationsLoseTheChangesQuietly) {
     // A path that exists but is no file is neither read nor replaced.
     fs::create_directory(m_strPath);
     CSettings blocked(m_strPath);
-    blocked.Load();
+    EXPECT_FALSE(blocked.Load());
+    EXPECT_EQ(blocked.GetLastError(), EISDIR);
     EXPECT_EQ(blocked.m_strLanguage, "Deutsch");
     blocked.Save();
     EXPECT_TRUE(fs::is_directory(m_strPath));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+// The user's own file is never forced: one made read-only (also when the
+// program runs as root) and one larger than the store reads stay exactly as
+// they are, and the run's changes are dropped.
+TEST_F(SettingsFile, ReadOnlyOrOversizedFileStaysAsItIs) {
+    WriteFile("[Allgemeine Einstellungen]\nSprache=English\n");
+    ASSERT_EQ(::chmod(m_strPath.c_str(), 0444), 0);
+    CSettings readOnly(m_strPath);
+    EXPECT_TRUE(readOnly.Load());
+    EXPECT_EQ(readOnly.m_strLanguage, "English");
+    readOnly.m_strLanguage = "Deutsch";
+    readOnly.Save();
+    EXPECT_EQ(ReadFile(), "[Allgemeine Einstellungen]\nSprache=English\n");
+    EXPECT_EQ(fs::status(m_strPath).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(EntryCount(), 1u);
+
+    ASSERT_EQ(::chmod(m_strPath.c_str(), 0644), 0);
+    const std::string strHuge = "[Allgemeine Einstellungen]\nSprache=English\n;" +
+                                std::string(CProfileFile::kMaxFileSize, 'x') + "\n";
+    WriteFile(strHuge);
+    CSettings huge(m_strPath);
+    EXPECT_FALSE(huge.Load());
+    EXPECT_EQ(huge.GetLastError(), EFBIG);
+    EXPECT_EQ(huge.m_strLanguage, "Deutsch");
+    huge.Save();
+    EXPECT_EQ(ReadFile(), strHuge);
     EXPECT_EQ(EntryCount(), 1u);
 }
 

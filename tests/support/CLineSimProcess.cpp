@@ -55,7 +55,11 @@ CLineSimProcess::~CLineSimProcess() {
     SetSerialDeviceMapFile("");
     if (m_bStarted) {
         ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
+        // One that does not stop must not hang the test.
+        if (!EndsWithin(5000)) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
     }
     if (!m_dir.empty()) {
         std::error_code ec;
@@ -78,6 +82,7 @@ bool CLineSimProcess::Ended() {
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_bStarted = false;
+        m_nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return true;
     }
     return false;
@@ -90,5 +95,23 @@ int CLineSimProcess::Wait() {
     int status = 0;
     ::waitpid(m_pid, &status, 0);
     m_bStarted = false;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m_nExitCode;
+}
+
+void CLineSimProcess::Signal(int nSignal) {
+    if (m_bStarted) {
+        ::kill(m_pid, nSignal);
+    }
+}
+
+bool CLineSimProcess::EndsWithin(int nTimeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    while (!Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

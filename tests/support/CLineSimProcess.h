@@ -22,6 +22,11 @@ class CLineSimProcess {
     bool Ended();
     // Waits for the simulator's own end; its exit code, -1 when killed.
     int Wait();
+    // Sends it a signal; EndsWithin then says whether it ended in time, and
+    // ExitCode how (-1 when killed by a signal).
+    void Signal(int nSignal);
+    bool EndsWithin(int nTimeoutMs);
+    int ExitCode() const { return m_nExitCode; }
 
     const std::filesystem::path& Dir() const { return m_dir; }
     std::filesystem::path Link(int nPort) const;
@@ -30,4 +35,5 @@ class CLineSimProcess {
     std::filesystem::path m_dir;
     pid_t m_pid = 0;
     bool m_bStarted = false;
+    int m_nExitCode = -1;
 };

@@ -4,6 +4,7 @@
 #include "ui/ComEditView.h"
 #include "ui/ComListFrame.h"
 #include "ui/ComListView.h"
+#include "ui/ViewText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,14 +12,18 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -69,25 +74,59 @@ QString Cell(const ComListView& view, int nRow, int nColumn) {
     return pModel->data(pModel->index(nRow, nColumn)).toString();
 }
 
-TEST_F(ViewTest, ListHasSevenColumnsWithTheirWidthsHeadingsAndFont) {
+// Width left for a cell's text once the delegate's margins are off.
+int TextRoom(const ComListView& view, int nColumn) {
+    return view.columnWidth(nColumn) - 2 * ComListView::kCellMargin;
+}
+
+TEST_F(ViewTest, ListHasSevenColumnsWithTheirHeadingsAndFont) {
     ComListView view(kHeaders);
     ASSERT_EQ(view.GetModel()->columnCount(), 7);
-    const int widths[7] = {60, 120, 100, 110, 90, 60, 80};
     for (int nColumn = 0; nColumn < 7; ++nColumn) {
-        EXPECT_EQ(view.columnWidth(nColumn), widths[nColumn]) << nColumn;
         EXPECT_EQ(view.GetModel()->headerData(nColumn, Qt::Horizontal).toString(),
                   kHeaders[nColumn]);
+        // A heading is never cut either.
+        EXPECT_GE(view.columnWidth(nColumn), view.horizontalHeader()->sectionSizeHint(nColumn));
     }
     const QFontInfo info(view.font());
     EXPECT_EQ(info.family(), "Liberation Mono");
     EXPECT_EQ(info.pixelSize(), 12);
     EXPECT_TRUE(info.fixedPitch());
     // Clearing removes the rows but not the layout of the columns.
+    const int nTimeWidth = view.columnWidth(1);
     const std::vector<ComRecord> records = MakeRecords(0, 3);
     view.AppendRecords(records.data(), 3);
     view.ClearView(false);
     EXPECT_EQ(view.GetModel()->rowCount(), 0);
-    EXPECT_EQ(view.columnWidth(1), 120);
+    EXPECT_EQ(view.columnWidth(1), nTimeWidth);
+}
+
+// Every column holds the widest text it shows, measured in the view's font:
+// a clock reading with all its millisecond digits in both time columns.
+TEST_F(ViewTest, ListColumnsFitTheirWidestTextsInTheViewFont) {
+    ComListView view(kHeaders);
+    std::vector<ComRecord> records = MakeRecords(9999997, 3);
+    records[0].sinceStart = 273000000; // 273 ms in nanoseconds
+    records[0].delta = 273000000;
+    records[1].sinceStart = 4294967295000000; // the largest clock reading
+    records[1].delta = records[1].sinceStart;
+    records[1].value = 0;
+    records[2].timeBase = TIME_BASE_US;
+    records[2].delta = 86400000000000; // a day in the microsecond time base
+    records[2].value = 9014;
+    view.AppendRecords(records.data(), 3);
+    ASSERT_EQ(Cell(view, 0, 1), "   0:00:00.273");
+    ASSERT_EQ(Cell(view, 0, 2), "   0:00:00.273");
+    ASSERT_EQ(Cell(view, 1, 1), "1193:02:47.295");
+
+    const QFontMetricsF metrics(view.font());
+    for (int nRow = 0; nRow < 3; ++nRow) {
+        for (int nColumn = 0; nColumn < 7; ++nColumn) {
+            const QString strCell = Cell(view, nRow, nColumn);
+            EXPECT_LE(metrics.horizontalAdvance(strCell), TextRoom(view, nColumn))
+                << nRow << "," << nColumn << " '" << strCell.toStdString() << "'";
+        }
+    }
 }
 
 TEST_F(ViewTest, ListRowsShowTheRecordsColumns) {
@@ -231,6 +270,87 @@ TEST_F(ViewTest, ListCopiesTheSelectedRowsAsTabSeparatedLines) {
     EXPECT_EQ(QApplication::clipboard()->text(),
               "00000\t   0:00:00.000\t   0:00:00.000\t1\t<NUL>\t<NUL>\tAbsolut\n"
               "00002\t   0:00:00.000\t   0:00:00.000\t1\t\tB\tAbsolut\n");
+}
+
+// ------------------------------------------------------------------ every byte
+
+// How far the text advances the pen as the views lay it out.
+qreal DrawnWidth(const QString& strText, const QFont& font) {
+    QTextLayout layout(strText, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.cursorToX(static_cast<int>(strText.size())) - line.cursorToX(0);
+}
+
+// Dark pixels of the text drawn black on white.
+int Ink(const QString& strText, const QFont& font) {
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(4, 20), strText);
+    painter.end();
+    int nInk = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            nInk += qGray(image.pixel(x, y)) < 224 ? 1 : 0;
+    return nInk;
+}
+
+// Each of the 256 bytes, as the views show it in ASCII mode, is drawn as
+// wide as its characters in the fixed-pitch font (so the two lines of an
+// edit-view block stay aligned) and visibly, and no byte without a glyph of
+// its own is drawn like a byte that has one.
+TEST_F(ViewTest, EveryByteIsDrawnVisiblyOneCellPerCharacter) {
+    const QFont font = CreateViewFont();
+    const QFontMetricsF metrics(font);
+    const qreal dCell = DrawnWidth(QStringLiteral("0"), font);
+    ASSERT_GT(dCell, 0);
+    std::map<QString, int> drawnAs;
+    for (int nByte = 0; nByte < 256; ++nByte) {
+        const std::string strRendered = FormatValue(DISPLAY_ASCII, nByte);
+        const QString strShown = ViewTextFromWin1252(strRendered);
+        EXPECT_DOUBLE_EQ(DrawnWidth(strShown, font), dCell * static_cast<qreal>(strRendered.size()))
+            << "byte " << nByte;
+        // Drawn from the view font itself: no fallback font, no box for a
+        // character the font lacks, either of which may have another width.
+        for (const QChar c : strShown) {
+            EXPECT_TRUE(metrics.inFont(c)) << "byte " << nByte;
+        }
+        // The no-break space is a blank by nature.
+        if (nByte != 0xA0) {
+            EXPECT_GT(Ink(strShown, font), 0) << "byte " << nByte;
+        }
+        if (nByte > 32)
+            drawnAs.emplace(strShown, nByte);
+    }
+    for (const int nByte : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD}) {
+        const QString strShown = ViewTextFromWin1252(std::string(1, static_cast<char>(nByte)));
+        EXPECT_EQ(strShown, QString(QChar(kNoGlyphStandIn))) << nByte;
+        // The first byte drawn this way is one of the glyphless ones.
+        EXPECT_EQ(drawnAs.at(strShown), 0x7F) << nByte;
+    }
+    EXPECT_NE(ViewTextFromWin1252("\x7F"), ViewTextFromWin1252("\xB7"));
+
+    // In the edit view: a block of every byte from the first port against
+    // blanks on the second is as wide on both lines.
+    ComEditView view;
+    view.resize(400, 300);
+    std::vector<ComRecord> records;
+    for (int nByte = 0; nByte < 256; ++nByte)
+        records.push_back(MakeRecord(nByte, 1 + nByte % 2, nByte, DISPLAY_ASCII));
+    view.AppendRecords(records.data(), static_cast<int>(records.size()));
+    view.ShowText();
+    const QStringList lines =
+        view.toPlainText().replace(QChar::ParagraphSeparator, u'\n').split(u'\n');
+    ASSERT_GE(lines.size(), 2);
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 3) {
+        EXPECT_EQ(lines[i].size(), lines[i + 1].size()) << i;
+        EXPECT_DOUBLE_EQ(DrawnWidth(lines[i], view.font()), DrawnWidth(lines[i + 1], view.font()))
+            << lines[i].toStdString();
+    }
 }
 
 // ------------------------------------------------------------------ edit view

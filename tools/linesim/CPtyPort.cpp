@@ -84,6 +84,9 @@ bool CPtyPort::Write(const uint8_t* data, size_t size, bool bDropWhenFull) {
                 if (bDropWhenFull) {
                     return true;
                 }
+                if (m_pStop != nullptr && *m_pStop) {
+                    return false;
+                }
                 pollfd pfd{m_nMaster, POLLOUT, 0};
                 ::poll(&pfd, 1, 100);
                 continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,9 +21,15 @@ class CPtyPort {
     const std::string& DevicePath() const { return m_strDevice; }
     const std::string& LinkPath() const { return m_strLink; }
 
+    // The flag a signal handler sets to stop the simulator; a write that
+    // waits for room gives up once it is set.
+    void SetStopFlag(const std::atomic<bool>* pStop) { m_pStop = pStop; }
+
     // Writes all bytes, waiting while the line's buffer is full; with
     // bDropWhenFull what does not fit is dropped instead, as a real line
-    // does not wait for a listener.
+    // does not wait for a listener. False when the write failed or was
+    // stopped while it waited: a line no monitor reads any more stays full
+    // for good.
     bool Write(const uint8_t* data, size_t size, bool bDropWhenFull = false);
     // True once someone changed the line settings after Create, which a
     // monitor does when it opens the port.
@@ -36,4 +43,5 @@ class CPtyPort {
     std::string m_strDevice;
     std::string m_strLink;
     unsigned m_nInitialIflag = 0;
+    const std::atomic<bool>* m_pStop = nullptr;
 };

@@ -20,10 +20,13 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_bStop = 0;
+// Set by the signal handler, read by both bulk threads: an atomic that
+// needs no lock is safe in a handler and between threads.
+std::atomic<bool> g_bStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnSignal(int) {
-    g_bStop = 1;
+    g_bStop = true;
 }
 
 const char kUsage[] =
@@ -269,6 +272,7 @@ int main(int argc, char** argv) {
 
     CPtyPort ports[2];
     for (int p = 0; p < 2; ++p) {
+        ports[p].SetStopFlag(&g_bStop);
         std::string error;
         if (!ports[p].Create(links[p], error)) {
             std::fprintf(stderr, "vomar-linesim: port %d: %s\n", p + 1, error.c_str());
