@@ -126,6 +126,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
                                         : nId == IDS_LOG_RECORDS_DROPPED   ? "d"
                                         : nId == IDS_BUFFER_SIZE_TOO_LARGE ? "dd"
                                         : nId == IDS_LOG_WRITE_FAILED      ? "ss"
+                                        : nId == IDS_DEVICE_NOT_ABSOLUTE   ? "s"
+                                        : nId == IDS_DEVICE_DEFAULT        ? "s"
                                                                            : "";
         EXPECT_EQ(Conversions(strText), strExpected) << "string " << nId << ": " << strText;
     }
