@@ -6,6 +6,7 @@
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CPortSettingsDlg.h"
 #include "ui/CSplashWnd.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
@@ -43,7 +44,7 @@ class CTaskEvent : public QEvent {
 // The commands the frame itself handles.
 constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,  ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
                                   ID_CAPTURE_STOP, ID_CAPTURE_CLEAR,    ID_EDIT_CLEAR_ALL,
-                                  ID_APP_EXIT};
+                                  ID_APP_EXIT,     ID_PORT_SETTINGS};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -294,6 +295,9 @@ void CMainFrame::OnCommand(int nId) {
     case ID_APP_EXIT:
         close();
         return;
+    case ID_PORT_SETTINGS:
+        OnPortSettings();
+        return;
     default:
         break;
     }
@@ -340,6 +344,20 @@ void CMainFrame::OnStop() {
 
 void CMainFrame::OnEditClearAll() {
     OnClearView(false);
+}
+
+void CMainFrame::OnPortSettings() {
+    CPortSettingsDlg dlg(m_module);
+    dlg.m_pMainFrame = this;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The ports reopen by the new map; the file gets it when the settings
+    // are saved.
+    SetSerialDeviceMap(m_pSettings->m_devices);
+    ClosePorts();
+    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+                   [this](int nStringId) { ShowMessage(nStringId); });
+    UpdateCaptureState();
 }
 
 // ---------------------------------------------------------------- host
