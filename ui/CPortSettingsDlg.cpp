@@ -207,9 +207,13 @@ void CPortSettingsDlg::ShowDevices() {
         for (int n = 0; n < CSerialDeviceMap::kPorts; ++n) {
             auto* pRadio = GetDlgItemAs<QAbstractButton>(
                 (nGroup == 0 ? kFirstPortRadios : kSecondPortRadios) + n);
-            if (pRadio != nullptr)
-                pRadio->setText(m_strPortCaptions[nGroup][n] + QStringLiteral(" (") +
-                                CaptionText(m_devices.GetDevice(n + 1)) + QLatin1Char(')'));
+            if (pRadio == nullptr)
+                continue;
+            const std::string strDevice = m_devices.GetDevice(n + 1);
+            pRadio->setText(m_strPortCaptions[nGroup][n] + QStringLiteral(" (") +
+                            CaptionText(strDevice) + QLatin1Char(')'));
+            // A long stable name may not fit beside the radio.
+            pRadio->setToolTip(QString::fromStdString(Win1252ToUtf8(strDevice)));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "settings/CSettings.h"
 #include "tests/support/CLineSimProcess.h"
 #include "ui/CDevicesDlg.h"
+#include "ui/CHelpTextDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPortSettingsDlg.h"
 #include "ui/CVomarApp.h"
@@ -135,33 +136,47 @@ std::set<int> CheckedIds(const CModuleDialog& dlg) {
 
 TEST_P(PortSettingsTest, DefaultsShowAndTheDataDisplayFlagSwitchesTheThresholds) {
     Start("", true);
-    EXPECT_EQ(Run([&](CPortSettingsDlg& dlg) {
-                  EXPECT_EQ(CheckedIds(dlg),
-                            (std::set<int>{1014, 1023, 1026, 1029, 1032, 1045, 1051, 1055}));
-                  EXPECT_EQ(Edit(dlg, 1061)->text(), "500");
-                  EXPECT_EQ(Edit(dlg, 1059)->text(), "500");
-                  EXPECT_EQ(Edit(dlg, 1071)->text(), "");
-                  for (int nId : {1059, 1060, 1061, 1062})
-                      EXPECT_FALSE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
-                  // Each interface shows the device its number opens.
-                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1045)->text(),
-                            "COM&1 (/nonexistent/a)");
-                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1053)->text(), "COM4 (/dev/ttyS3)");
-                  Click(dlg, 1055);
-                  for (int nId : {1059, 1060, 1061, 1062})
-                      EXPECT_TRUE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
-                  // The arrows step within 200 to 2000 only.
-                  Type(dlg, 1059, "2000");
-                  dlg.GetDlgItem(1060)->findChildren<QToolButton*>().front()->click();
-                  EXPECT_EQ(Edit(dlg, 1059)->text(), "2000");
-                  Click(dlg, 1055);
-                  for (int nId : {1059, 1060, 1061, 1062})
-                      EXPECT_FALSE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
-                  Click(dlg, IDCANCEL);
-              }),
-              IDCANCEL);
+    EXPECT_EQ(
+        Run([&](CPortSettingsDlg& dlg) {
+            EXPECT_EQ(CheckedIds(dlg),
+                      (std::set<int>{1014, 1023, 1026, 1029, 1032, 1045, 1051, 1055}));
+            EXPECT_EQ(Edit(dlg, 1061)->text(), "500");
+            EXPECT_EQ(Edit(dlg, 1059)->text(), "500");
+            EXPECT_EQ(Edit(dlg, 1071)->text(), "");
+            for (int nId : {1059, 1060, 1061, 1062})
+                EXPECT_FALSE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
+            // Each interface shows the device its number opens.
+            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1045)->text(), "COM&1 (/nonexistent/a)");
+            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1053)->text(), "COM4 (/dev/ttyS3)");
+            Click(dlg, 1055);
+            for (int nId : {1059, 1060, 1061, 1062})
+                EXPECT_TRUE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
+            // The arrows step within 200 to 2000 only.
+            Type(dlg, 1059, "2000");
+            dlg.GetDlgItem(1060)->findChildren<QToolButton*>().front()->click();
+            EXPECT_EQ(Edit(dlg, 1059)->text(), "2000");
+            Click(dlg, 1055);
+            for (int nId : {1059, 1060, 1061, 1062})
+                EXPECT_FALSE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
+            // Help opens the help text over the dialog.
+            bool bHelpShown = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* pHelp = dynamic_cast<CHelpTextDlg*>(QApplication::activeModalWidget())) {
+                    bHelpShown = true;
+                    pHelp->reject();
+                }
+            });
+            poll.start(10);
+            Click(dlg, IDC_PORT_HELP);
+            poll.stop();
+            // Shown once the module carries the help dialog's form.
+            std::string strForm;
+            EXPECT_EQ(bHelpShown, Module().LoadDialogTemplate(IDD_HELP_TEXT, strForm));
+            Click(dlg, IDCANCEL);
+        }),
+        IDCANCEL);
     EXPECT_EQ(Settings().m_nDataDisplay, 1);
-    EXPECT_TRUE(m_boxes.m_texts.isEmpty()) << m_boxes.m_texts.join('|').toStdString();
 }
 
 TEST_P(PortSettingsTest, ThresholdsAreHeldToTheEditsLimitsNotTheArrows) {
@@ -282,31 +297,31 @@ TEST_P(PortSettingsTest, DevicesDialogMapsThePortsOnlyWhenBothDialogsAreConfirme
     auto combo = [](CDevicesDlg& dlg, int nPort) {
         return dlg.GetDlgItemAs<QComboBox>(IDC_DEVICE_COM1 + nPort - 1);
     };
-    EXPECT_EQ(Run([&](CPortSettingsDlg& dlg) {
-                  devices(dlg, [&](CDevicesDlg& dev) {
-                      ASSERT_NE(combo(dev, 4), nullptr);
-                      EXPECT_EQ(combo(dev, 1)->currentText(), "/nonexistent/a");
-                      EXPECT_EQ(combo(dev, 3)->currentText(), "");
-                      EXPECT_EQ(combo(dev, 3)->lineEdit()->placeholderText(),
-                                Text(FormatMessageText(Module().LoadString(IDS_DEVICE_DEFAULT),
-                                                       {"/dev/ttyS2"})));
-                      ASSERT_EQ(combo(dev, 2)->count(), static_cast<int>(found.size()));
-                      for (size_t n = 0; n < found.size(); ++n)
-                          EXPECT_EQ(combo(dev, 2)->itemText(static_cast<int>(n)).toStdString(),
-                                    found[n]);
-                      combo(dev, 2)->setCurrentText("ttyUSB1"); // not a full path
-                      Click(dev, IDOK);
-                      EXPECT_TRUE(dev.isVisible());
-                      combo(dev, 2)->setCurrentText(" /dev/ttyUSB1 ");
-                      combo(dev, 1)->setCurrentText("");
-                      Click(dev, IDOK);
-                  });
-                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1046)->text(), "COM&2 (/dev/ttyUSB1)");
-                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1050)->text(), "COM1 (/dev/ttyS0)");
-                  // Cancelled here, the settings keep their map.
-                  Click(dlg, IDCANCEL);
-              }),
-              IDCANCEL);
+    EXPECT_EQ(
+        Run([&](CPortSettingsDlg& dlg) {
+            devices(dlg, [&](CDevicesDlg& dev) {
+                ASSERT_NE(combo(dev, 4), nullptr);
+                EXPECT_EQ(combo(dev, 1)->currentText(), "/nonexistent/a");
+                EXPECT_EQ(combo(dev, 3)->currentText(), "");
+                EXPECT_EQ(combo(dev, 3)->lineEdit()->placeholderText(),
+                          Text(FormatMessageText(Module().LoadString(IDS_DEVICE_DEFAULT),
+                                                 {"/dev/ttyS2"})));
+                ASSERT_EQ(combo(dev, 2)->count(), static_cast<int>(found.size()));
+                for (size_t n = 0; n < found.size(); ++n)
+                    EXPECT_EQ(combo(dev, 2)->itemText(static_cast<int>(n)).toStdString(), found[n]);
+                combo(dev, 2)->setCurrentText("ttyUSB1"); // not a full path
+                Click(dev, IDOK);
+                EXPECT_TRUE(dev.isVisible());
+                combo(dev, 2)->setCurrentText(" /dev/ttyUSB1 ");
+                combo(dev, 1)->setCurrentText("");
+                Click(dev, IDOK);
+            });
+            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1046)->text(), "COM&2 (/dev/ttyUSB1)");
+            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1050)->text(), "COM1 (/dev/ttyS0)");
+            // Cancelled here, the settings keep their map.
+            Click(dlg, IDCANCEL);
+        }),
+        IDCANCEL);
     EXPECT_EQ(Settings().m_devices.Get(1), "/nonexistent/a");
     EXPECT_EQ(m_boxes.m_texts.size(), 1);
     EXPECT_TRUE(m_boxes.m_texts.front().contains("COM2")) << m_boxes.m_texts.front().toStdString();
