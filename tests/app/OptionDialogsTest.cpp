@@ -3,6 +3,7 @@
 // module, and what the frame does after OK.
 #include "AppTestSupport.h"
 
+#include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -408,6 +410,40 @@ TEST(HelpTextFileName, ComesFromTheDirectoryOfTheHelpPath) {
     EXPECT_EQ(dlg.HelpFileName(), "/opt/vomar/Help.txt");
     dlg.m_strHelpFilePath = "Vomar.hlp";
     EXPECT_EQ(dlg.HelpFileName(), "Help.txt") << "no directory: the bare name";
+}
+
+// The help file each module names lies beside the program, reads as UTF-8
+// without a character the program's code page lacks, and names every
+// command of the module's menu.
+TEST(HelpTextFiles, CoverEveryMenuCommand) {
+    CTestApplication application;
+    for (const char* pszModule : {"Deutsch", "English"}) {
+        SCOPED_TRACE(pszModule);
+        CResourceModule module;
+        ASSERT_TRUE(module.Load(BinDir() + "/" + pszModule + ".DLL"));
+        std::ifstream file(BinDir() + "/" + Win1252ToUtf8(module.LoadString(IDS_HELP_FILE_NAME)),
+                           std::ios::binary);
+        ASSERT_TRUE(file.good());
+        const std::string strUtf8((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+        const std::string strText = Utf8ToWin1252(strUtf8);
+        EXPECT_EQ(Win1252ToUtf8(strText), strUtf8) << "not UTF-8, or beyond Windows-1252";
+        std::vector<CMenuEntry> entries;
+        ASSERT_TRUE(module.LoadMenu(IDR_MAINFRAME, entries));
+        std::function<void(const std::vector<CMenuEntry>&)> check =
+            [&](const std::vector<CMenuEntry>& list) {
+                for (const CMenuEntry& entry : list) {
+                    check(entry.m_children);
+                    if (entry.m_eKind != CMenuEntry::Command)
+                        continue;
+                    std::string strCaption = entry.m_strText;
+                    std::erase(strCaption, '&');
+                    EXPECT_NE(strText.find(strCaption), std::string::npos)
+                        << Win1252ToUtf8(strCaption);
+                }
+            };
+        check(entries);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, OptionDialogsTest, ::testing::Values("Deutsch", "English"));
