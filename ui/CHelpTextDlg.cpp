@@ -9,8 +9,15 @@
 #include <cerrno>
 #include <fstream>
 
+std::string CHelpTextDlg::s_strHelpFilePath;
+
 CHelpTextDlg::CHelpTextDlg(const CResourceModule& module, QWidget* pParent)
-    : CModuleDialog(module, kTemplateId, pParent), m_strHelpFilePath(ExecutablePath()) {}
+    : CModuleDialog(module, kTemplateId, pParent),
+      m_strHelpFilePath(s_strHelpFilePath.empty() ? ExecutablePath() : s_strHelpFilePath) {}
+
+void CHelpTextDlg::SetHelpFilePath(std::string strPath) {
+    s_strHelpFilePath = std::move(strPath);
+}
 
 std::string CHelpTextDlg::HelpFileName() const {
     const std::string strName = m_module.LoadString(IDS_HELP_FILE_NAME);

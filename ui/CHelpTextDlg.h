@@ -22,7 +22,14 @@ class CHelpTextDlg : public CModuleDialog {
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
 
+    // The application's help-file path, whose directory holds the help
+    // files; until it is set, the executable's own path. User-interface
+    // thread only.
+    static void SetHelpFilePath(std::string strPath);
+
     std::string m_strText; // Windows-1252, lines ending in "\r\n"
-    // Where the help files lie: the executable's own path by default.
     std::string m_strHelpFilePath;
+
+  private:
+    static std::string s_strHelpFilePath;
 };
