@@ -170,9 +170,7 @@ TEST_P(PortSettingsTest, DefaultsShowAndTheDataDisplayFlagSwitchesTheThresholds)
             poll.start(10);
             Click(dlg, IDC_PORT_HELP);
             poll.stop();
-            // Shown once the module carries the help dialog's form.
-            std::string strForm;
-            EXPECT_EQ(bHelpShown, Module().LoadDialogTemplate(IDD_HELP_TEXT, strForm));
+            EXPECT_TRUE(bHelpShown);
             Click(dlg, IDCANCEL);
         }),
         IDCANCEL);
