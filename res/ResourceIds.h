@@ -73,6 +73,10 @@ constexpr int IDS_HINT_DIALOUT = 176;    // EACCES: the group dialout
 constexpr int IDS_HINT_PORT_BUSY = 177;  // EBUSY: another program has the port
 constexpr int IDS_LINE_NOT_TAKEN = 178;  // %1 the setting asked for, %2 the one held
 
+// Port settings: the devices of COM1 to COM4.
+constexpr int IDS_DEVICE_NOT_ABSOLUTE = 190; // one text: the port, "COM1"
+constexpr int IDS_DEVICE_DEFAULT = 191;      // one text: the default device
+
 // Standard data-exchange prompts, carried by every language module.
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
@@ -99,6 +103,7 @@ constexpr int IDD_BUFFER_SIZE = 133;
 constexpr int IDD_HELP_TEXT = 137;
 constexpr int IDD_LOGGING = 138;
 constexpr int IDD_LANGUAGE = 145;
+constexpr int IDD_DEVICES = 146;
 
 // ------------------------------------------------------- menu commands
 constexpr int ID_PORT_SETTINGS = 32771;
@@ -184,6 +189,13 @@ constexpr int IDC_PORT_REFRESH_MS = 1059;
 constexpr int IDC_PORT_REFRESH_MS_SPIN = 1060;
 constexpr int IDC_PORT_REFRESH_CHARS = 1061;
 constexpr int IDC_PORT_REFRESH_CHARS_SPIN = 1062;
+// The devices button and the rate that no baud radio offers.
+constexpr int IDC_PORT_DEVICES = 1070;
+constexpr int IDC_PORT_OTHER_RATE = 1071;
+
+// Devices dialog (146): the device of COM1 to COM4, editable lists.
+constexpr int IDC_DEVICE_COM1 = 1072;
+constexpr int IDC_DEVICE_COM4 = 1075;
 
 // Trigger dialog (132).
 constexpr int IDC_TRIGGER_PORT_1 = 1033;

@@ -89,13 +89,14 @@ bool CSettings::Load() {
             },
             key.member);
     }
+    m_devices.Load(file);
     return bRead;
 }
 
 void CSettings::Save() {
     CProfileFile file;
     // Read what is there now, so keys and sections others keep in the file
-    // (the port devices, hand-written comments) survive; a file that exists
+    // (devices above COM4, hand-written comments) survive; a file that exists
     // but cannot be read is not overwritten.
     if (!file.Load(m_strPath))
         return;
@@ -113,6 +114,7 @@ void CSettings::Save() {
             key.member);
         file.SetString(key.pszSection, key.pszKey, text);
     }
+    m_devices.Store(file);
     file.Save(m_strPath);
 }
 

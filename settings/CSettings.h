@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SerialDeviceMap.h"
+
 #include <cstdint>
 #include <string>
 
@@ -67,6 +69,10 @@ class CSettings {
     int m_bLoggingEnable = 0;
     int m_bLogOnTrigger = 0;
     std::string m_strLogFile;
+    // "Geraete": the device of COM1 to COM4. The port layer opens ports by
+    // the map installed with SetSerialDeviceMap, so a change made here is
+    // installed there too.
+    CSerialDeviceMap m_devices;
 
   private:
     std::string m_strPath;

@@ -5,9 +5,15 @@
 #include "res/ResourceIds.h"
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
+#include "ui/CBufferSizeDlg.h"
+#include "ui/CHelpTextDlg.h"
+#include "ui/CLanguageDlg.h"
+#include "ui/CLoggingDlg.h"
 #include "ui/CMenuBuilder.h"
+#include "ui/CPortSettingsDlg.h"
 #include "ui/CSignalCloser.h"
 #include "ui/CSplashWnd.h"
+#include "ui/CTimeBaseDlg.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
 #include "ui/ComListView.h"
@@ -45,9 +51,10 @@ class CTaskEvent : public QEvent {
 };
 
 // The commands the frame itself handles.
-constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,  ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
-                                  ID_CAPTURE_STOP, ID_CAPTURE_CLEAR,    ID_EDIT_CLEAR_ALL,
-                                  ID_APP_EXIT};
+constexpr int kFrameCommands[] = {
+    ID_DISPLAY_HEX,    ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP, ID_CAPTURE_CLEAR,
+    ID_EDIT_CLEAR_ALL, ID_APP_EXIT,         ID_BUFFER_SIZE,   ID_TIME_BASE,    ID_LANGUAGE,
+    ID_LOGGING,        ID_HELP_TEXT,        ID_PORT_SETTINGS};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -304,6 +311,24 @@ void CMainFrame::OnCommand(int nId) {
     case ID_APP_EXIT:
         close();
         return;
+    case ID_BUFFER_SIZE:
+        OnBufferSize();
+        return;
+    case ID_TIME_BASE:
+        OnTimeBase();
+        return;
+    case ID_LANGUAGE:
+        OnLanguage();
+        return;
+    case ID_LOGGING:
+        OnLogging();
+        return;
+    case ID_HELP_TEXT:
+        OnHelpText();
+        return;
+    case ID_PORT_SETTINGS:
+        OnPortSettings();
+        return;
     default:
         break;
     }
@@ -350,6 +375,54 @@ void CMainFrame::OnStop() {
 
 void CMainFrame::OnEditClearAll() {
     OnClearView(false);
+}
+
+void CMainFrame::OnBufferSize() {
+    CBufferSizeDlg dlg(m_module, this);
+    dlg.m_pMainFrame = this;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Even the same size starts a new capture in freshly made buffers.
+    ClearCapture(false);
+}
+
+void CMainFrame::OnTimeBase() {
+    // Records taken in from now on carry the new time base.
+    CTimeBaseDlg dlg(m_module, this);
+    dlg.m_pMainFrame = this;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnLanguage() {
+    CLanguageDlg dlg(m_module, this);
+    dlg.m_pMainFrame = this;
+    if (dlg.DoModal() == IDOK)
+        ShowMessage(IDS_LANGUAGE_CHANGED);
+}
+
+void CMainFrame::OnLogging() {
+    CLoggingDlg dlg(m_module, this);
+    dlg.m_pMainFrame = this;
+    dlg.DoModal();
+}
+
+void CMainFrame::OnHelpText() {
+    CHelpTextDlg dlg(m_module, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnPortSettings() {
+    CPortSettingsDlg dlg(m_module, this);
+    dlg.m_pMainFrame = this;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The ports reopen by the new map; the file gets it when the settings
+    // are saved.
+    SetSerialDeviceMap(m_pSettings->m_devices);
+    ClosePorts();
+    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+                   [this](int nStringId) { ShowMessage(nStringId); });
+    UpdateCaptureState();
 }
 
 // ---------------------------------------------------------------- host

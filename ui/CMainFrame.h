@@ -64,6 +64,12 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnDisplayAscii();
     void OnStop();
     void OnEditClearAll();
+    void OnBufferSize();
+    void OnTimeBase();
+    void OnLanguage();
+    void OnLogging();
+    void OnHelpText();
+    void OnPortSettings();
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;

@@ -7,6 +7,7 @@
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CHelpTextDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CMenuBuilder.h"
 #include "ui/CSignalCloser.h"
@@ -92,6 +93,8 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
     // program runs on without it.
     m_bitmap.LoadFromFile(MakeAppPath("OEM.BMP"));
     CSplashWnd::EnableSplashScreen(m_bShowSplash);
+    // The help files lie beside the companions, named by the module.
+    CHelpTextDlg::SetHelpFilePath(MakeAppPath("Vomar.hlp"));
 
     const std::string strLanguage =
         ReadProfileString(m_strSettingsPath, "Allgemeine Einstellungen", "Sprache", "Deutsch");

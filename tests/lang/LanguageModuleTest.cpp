@@ -135,6 +135,7 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_PRINT_PAGE, "u"},          {IDS_STATUS_BUFFER_FILL, "f"},
             {IDS_LOG_RECORDS_DROPPED, "d"}, {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
             {IDS_LOG_WRITE_FAILED, "ss"},   {IDS_READER_PRIORITY, "s"},
+            {IDS_DEVICE_NOT_ABSOLUTE, "s"}, {IDS_DEVICE_DEFAULT, "s"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";

@@ -350,6 +350,28 @@ TEST_F(SettingsFile, ReadOnlyOrOversizedFileStaysAsItIs) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+TEST_F(SettingsFile, DevicesOfSectionGeraeteAreSavedWithTheSettings) {
+    WriteFile("[Geraete]\nCOM2=/dev/ttyUSB9\nCOM7=/dev/pts/3\n");
+    CSettings settings(m_strPath);
+    settings.Load();
+    EXPECT_EQ(settings.m_devices.Get(2), "/dev/ttyUSB9");
+    EXPECT_EQ(settings.m_devices.GetDevice(1), "/dev/ttyS0");
+    settings.m_devices.Set(1, "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0");
+    settings.m_devices.Set(2, "");
+    settings.Save();
+    const std::string text = ReadFile();
+    // A cleared device is emptied, not left behind; COM3 and COM4 were never
+    // named and stay out; a port beyond the map keeps its line.
+    EXPECT_NE(text.find("[Geraete]\nCOM2=\nCOM7=/dev/pts/3\n"
+                        "COM1=/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("COM3"), std::string::npos);
+    CSettings again(m_strPath);
+    again.Load();
+    EXPECT_EQ(again.m_devices, settings.m_devices);
+}
+
 TEST(Settings, DefaultPathIsBesideTheExecutableAndCanBeChanged) {
     CSettings settings;
     EXPECT_EQ(fs::path(settings.GetPath()).filename(), "TEST_SETTINGS.INI");
