@@ -65,6 +65,7 @@ constexpr int IDS_BUFFER_SIZE_TOO_LARGE = 179; // two numbers: size asked, size 
 constexpr int IDS_LOG_WRITE_FAILED = 180;      // two texts: log file path, system's reason
 
 // Standard data-exchange prompts, carried by every language module.
+constexpr int IDS_PARSE_INT = 61712;       // whole number
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
 
