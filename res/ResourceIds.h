@@ -78,6 +78,7 @@ constexpr int IDS_DEVICE_NOT_ABSOLUTE = 190; // one text: the port, "COM1"
 constexpr int IDS_DEVICE_DEFAULT = 191;      // one text: the default device
 
 // Standard data-exchange prompts, carried by every language module.
+constexpr int IDS_PARSE_INT = 61712;       // whole number
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
 

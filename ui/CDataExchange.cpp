@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kPromptParseInt = 61712;
-
 QString ToQt(const std::string& strText) {
     return QString::fromStdString(Win1252ToUtf8(strText));
 }
@@ -173,7 +171,7 @@ bool ParseDialogUInt(const std::string& strText, uint32_t& nValue) {
 }
 
 void DDX_Text(CDataExchange& dx, int nId, int& nValue) {
-    ExchangeNumber(dx, nId, nValue, ParseDialogInt, kPromptParseInt);
+    ExchangeNumber(dx, nId, nValue, ParseDialogInt, IDS_PARSE_INT);
 }
 
 void DDX_Text(CDataExchange& dx, int nId, uint32_t& nValue) {
