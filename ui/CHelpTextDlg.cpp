@@ -1,0 +1,48 @@
+#include "ui/CHelpTextDlg.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/Win1252.h"
+#include "res/ResourceIds.h"
+#include "settings/SettingsPath.h"
+#include "ui/CDataExchange.h"
+
+#include <cerrno>
+#include <fstream>
+
+CHelpTextDlg::CHelpTextDlg(const CResourceModule& module, QWidget* pParent)
+    : CModuleDialog(module, kTemplateId, pParent), m_strHelpFilePath(ExecutablePath()) {}
+
+std::string CHelpTextDlg::HelpFileName() const {
+    const std::string strName = m_module.LoadString(IDS_HELP_FILE_NAME);
+    const size_t nSlash = m_strHelpFilePath.find_last_of('/');
+    if (nSlash == std::string::npos)
+        return strName;
+    return m_strHelpFilePath.substr(0, nSlash + 1) + strName;
+}
+
+bool CHelpTextDlg::OnInitDialog() {
+    CModuleDialog::OnInitDialog();
+    // The name is Windows-1252 like every module string; the file system
+    // takes UTF-8.
+    const std::string strFile = Win1252ToUtf8(HelpFileName());
+    errno = 0;
+    std::ifstream file(strFile);
+    if (!file) {
+        const int nCause = errno != 0 ? errno : ENOENT;
+        MessageBox(m_module.FormatWithNumber(IDS_FILE_OPEN_ERROR, nCause));
+        return false;
+    }
+    // The files are UTF-8; the program's text is Windows-1252.
+    std::string strLine;
+    while (std::getline(file, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        m_strText += Utf8ToWin1252(strLine) + "\r\n";
+    }
+    UpdateData(false);
+    return true;
+}
+
+void CHelpTextDlg::DoDataExchange(CDataExchange& dx) {
+    DDX_Text(dx, IDC_HELP_TEXT, m_strText);
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "ui/CModuleDialog.h"
+
+#include <string>
+
+// Shows the help text file of the module's language (string 148) from the
+// executable's directory in the multi-line edit 1042. A file that does not
+// open gives message 143 with the cause, and the dialog opens empty.
+class CHelpTextDlg : public CModuleDialog {
+    Q_OBJECT
+
+  public:
+    static constexpr int kTemplateId = 137;
+
+    explicit CHelpTextDlg(const CResourceModule& module, QWidget* pParent = nullptr);
+
+    // The file the dialog reads: the directory of strHelpFilePath (up to its
+    // last '/') joined with string 148, or string 148 alone when the path
+    // has no directory.
+    std::string HelpFileName() const;
+
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+
+    std::string m_strText; // Windows-1252, lines ending in "\r\n"
+    // Where the help files lie: the executable's own path by default.
+    std::string m_strHelpFilePath;
+};
