@@ -7,6 +7,7 @@
 #include "settings/CSettings.h"
 #include "ui/CMenuBuilder.h"
 #include "ui/CSplashWnd.h"
+#include "ui/CTriggerDlg.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
 #include "ui/ComListView.h"
@@ -43,7 +44,7 @@ class CTaskEvent : public QEvent {
 // The commands the frame itself handles.
 constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,  ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
                                   ID_CAPTURE_STOP, ID_CAPTURE_CLEAR,    ID_EDIT_CLEAR_ALL,
-                                  ID_APP_EXIT};
+                                  ID_APP_EXIT,     ID_TRIGGER_SETTINGS};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -294,6 +295,9 @@ void CMainFrame::OnCommand(int nId) {
     case ID_APP_EXIT:
         close();
         return;
+    case ID_TRIGGER_SETTINGS:
+        OnTriggerSettings();
+        return;
     default:
         break;
     }
@@ -340,6 +344,19 @@ void CMainFrame::OnStop() {
 
 void CMainFrame::OnEditClearAll() {
     OnClearView(false);
+}
+
+void CMainFrame::OnTriggerSettings() {
+    CTriggerDlg dlg(m_module, this);
+    dlg.m_pSettings = m_pSettings.get();
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The trigger waits for its start sequence again, with the new settings.
+    m_nStartFill = 0;
+    m_nStopFill = 0;
+    m_bCapturing = false;
+    m_bTriggerStopped = false;
+    LoadTriggerSequences();
 }
 
 // ---------------------------------------------------------------- host

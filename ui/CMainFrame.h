@@ -64,6 +64,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnDisplayAscii();
     void OnStop();
     void OnEditClearAll();
+    void OnTriggerSettings();
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;
