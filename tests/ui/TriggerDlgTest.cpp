@@ -172,9 +172,13 @@ TEST_P(TriggerDlgTest, ControlCharactersShowAsPicturesAndComeBackTheSame) {
         Type(dlg, IDC_TRIGGER_START_CHARS, QString::fromUtf8("\u240D"));
         EXPECT_EQ(Text(dlg, IDC_TRIGGER_START_HEX), "1B7F090D");
         EXPECT_EQ(pChars->text(), QString::fromUtf8("\u241B\u2421\u2409\u240D"));
+        // A character the code page lacks is held, and then shown, as '?'.
+        Type(dlg, IDC_TRIGGER_START_CHARS, QString::fromUtf8("\u03A9"));
+        EXPECT_EQ(Text(dlg, IDC_TRIGGER_START_HEX), "1B7F090D3F");
+        EXPECT_EQ(pChars->text(), QString::fromUtf8("\u241B\u2421\u2409\u240D?"));
         ClickButton(dlg.GetDlgItem(IDOK));
     });
-    EXPECT_EQ(m_settings.m_strStartSeq, "1B7F090D");
+    EXPECT_EQ(m_settings.m_strStartSeq, "1B7F090D3F");
 }
 
 TEST_P(TriggerDlgTest, InterfaceZeroIsKeptUnlessARadioIsClicked) {
