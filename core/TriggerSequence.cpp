@@ -48,3 +48,28 @@ std::unique_ptr<uint8_t[]> ParseSequence(std::string& strText, int& nLength) {
     nLength = static_cast<int>(nBytes);
     return pBytes;
 }
+
+void BytesToHexText(const char* pChars, int nLength, std::string& strOut) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    strOut.reserve(strOut.size() + 2 * static_cast<size_t>(nLength > 0 ? nLength : 0));
+    for (int i = 0; i < nLength; ++i) {
+        int nCode = static_cast<uint8_t>(pChars[i]) & 0x7F;
+        if (nCode >= '0' && nCode <= '9')
+            nCode -= '0';
+        strOut.push_back(kDigits[nCode >> 4]);
+        strOut.push_back(kDigits[nCode & 0x0F]);
+    }
+}
+
+std::string SequenceCharacters(const uint8_t* pBytes, int nLength) {
+    std::string strChars;
+    for (int i = 0; i < nLength && pBytes[i] != 0; ++i)
+        strChars.push_back(static_cast<char>(pBytes[i]));
+    return strChars;
+}
+
+std::string HexTextToCharacters(std::string& strHex) {
+    int nLength = 0;
+    const std::unique_ptr<uint8_t[]> pBytes = ParseSequence(strHex, nLength);
+    return SequenceCharacters(pBytes.get(), nLength);
+}

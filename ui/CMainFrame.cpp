@@ -14,6 +14,7 @@
 #include "ui/CSignalCloser.h"
 #include "ui/CSplashWnd.h"
 #include "ui/CTimeBaseDlg.h"
+#include "ui/CTriggerDlg.h"
 #include "ui/ComChildFrame.h"
 #include "ui/ComEditView.h"
 #include "ui/ComListView.h"
@@ -52,9 +53,9 @@ class CTaskEvent : public QEvent {
 
 // The commands the frame itself handles.
 constexpr int kFrameCommands[] = {
-    ID_DISPLAY_HEX,    ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP, ID_CAPTURE_CLEAR,
-    ID_EDIT_CLEAR_ALL, ID_APP_EXIT,         ID_BUFFER_SIZE,   ID_TIME_BASE,    ID_LANGUAGE,
-    ID_LOGGING,        ID_HELP_TEXT,        ID_PORT_SETTINGS};
+    ID_DISPLAY_HEX,    ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,    ID_CAPTURE_CLEAR,
+    ID_EDIT_CLEAR_ALL, ID_APP_EXIT,         ID_BUFFER_SIZE,   ID_TIME_BASE,       ID_LANGUAGE,
+    ID_LOGGING,        ID_HELP_TEXT,        ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -329,6 +330,9 @@ void CMainFrame::OnCommand(int nId) {
     case ID_PORT_SETTINGS:
         OnPortSettings();
         return;
+    case ID_TRIGGER_SETTINGS:
+        OnTriggerSettings();
+        return;
     default:
         break;
     }
@@ -423,6 +427,19 @@ void CMainFrame::OnPortSettings() {
     CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
                    [this](int nStringId) { ShowMessage(nStringId); });
     UpdateCaptureState();
+}
+
+void CMainFrame::OnTriggerSettings() {
+    CTriggerDlg dlg(m_module, this);
+    dlg.m_pSettings = m_pSettings.get();
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The trigger waits for its start sequence again, with the new settings.
+    m_nStartFill = 0;
+    m_nStopFill = 0;
+    m_bCapturing = false;
+    m_bTriggerStopped = false;
+    LoadTriggerSequences();
 }
 
 // ---------------------------------------------------------------- host

@@ -70,6 +70,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnLogging();
     void OnHelpText();
     void OnPortSettings();
+    void OnTriggerSettings();
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;

@@ -114,12 +114,15 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
         EXPECT_EQ(Frame().FindCommand(ID_FILE_NEW), nullptr);
         EXPECT_EQ(Frame().FindCommand(ID_FILE_OPEN), nullptr);
         // Commands without a handler yet are in the menu, disabled.
-        for (int nId : {ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE, ID_CAPTURE_LOAD, ID_FILE_PRINT}) {
+        for (int nId : {ID_CAPTURE_SAVE, ID_CAPTURE_LOAD, ID_FILE_PRINT}) {
             ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
             EXPECT_FALSE(Frame().FindCommand(nId)->isEnabled()) << nId;
         }
-        ASSERT_NE(Frame().FindCommand(ID_PORT_SETTINGS), nullptr);
-        EXPECT_TRUE(Frame().FindCommand(ID_PORT_SETTINGS)->isEnabled());
+        for (int nId : {ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS, ID_TIME_BASE, ID_BUFFER_SIZE,
+                        ID_HELP_TEXT, ID_LOGGING, ID_LANGUAGE}) {
+            ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
+            EXPECT_TRUE(Frame().FindCommand(nId)->isEnabled()) << nId;
+        }
         for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,
                         ID_ARRANGE_HORIZONTAL, ID_ARRANGE_VERTICAL}) {
             ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;

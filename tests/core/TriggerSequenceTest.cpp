@@ -103,3 +103,55 @@ TEST(TriggerWindow, EmptiedWindowStartsAfresh) {
     EXPECT_EQ(Matches({'A', 'B'}, {'A', 'B', 'A', 'B'}, 1), (std::vector<int>{3}));
     EXPECT_EQ(Matches({'A', 'B', 'C'}, {'A', 'B', 'C', 'A', 'B', 'C'}, 4), (std::vector<int>{2}));
 }
+
+TEST(BytesToHexText, LowSevenBitsWithDigitsAsValues) {
+    const struct {
+        std::string strChars;
+        std::string strHex;
+    } cases[] = {
+        {"A1", "4101"},
+        {"0123456789", "00010203040506070809"},
+        {"\r\n", "0D0A"},
+        {"az:", "617A3A"},
+        // The eighth bit is dropped: E4 is read as 64, B0 as the digit 0.
+        {"\xE4", "64"},
+        {"\xB0\xB9\xFF", "00097F"},
+        // Every byte counts, a zero byte too.
+        {std::string("A\0B", 3), "410042"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string strHex;
+        BytesToHexText(c.strChars.data(), static_cast<int>(c.strChars.size()), strHex);
+        EXPECT_EQ(strHex, c.strHex) << '"' << c.strChars << '"';
+    }
+    // The text is appended, and only the given length is read.
+    std::string strHex = "7E";
+    BytesToHexText("AB", 1, strHex);
+    EXPECT_EQ(strHex, "7E41");
+}
+
+TEST(HexTextToCharacters, NormalisesAndEndsAtTheFirstZeroByte) {
+    const struct {
+        std::string strIn;
+        std::string strHex;
+        std::string strChars;
+    } cases[] = {
+        {"41 42 0d", "41420D", "AB\r"},
+        {"414", "414", "A"},
+        {"410042", "410042", "A"},
+        {"0041", "0041", ""},
+        {"4 1x", "41", "A"},
+        {"e4ff", "E4FF", "\xE4\xFF"},
+        {"", "", ""},
+        {"4", "4", ""},
+    };
+    for (const auto& c : cases) {
+        std::string strHex = c.strIn;
+        EXPECT_EQ(HexTextToCharacters(strHex), c.strChars) << '"' << c.strIn << '"';
+        EXPECT_EQ(strHex, c.strHex) << '"' << c.strIn << '"';
+    }
+    const uint8_t bytes[] = {0x41, 0x42, 0x00};
+    EXPECT_EQ(SequenceCharacters(bytes, 2), "AB");
+    EXPECT_EQ(SequenceCharacters(nullptr, 0), "");
+}
