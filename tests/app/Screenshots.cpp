@@ -1,13 +1,18 @@
 // Makes the README's screenshots: the real main window, offscreen, on the
-// line simulator's demo dialogue, once in each layout.
+// line simulator's demo dialogue, once in each layout, and the port settings
+// and trigger dialogs as they open over it.
 //
 //   build/tests/vomar-screenshots docs
 //
-// writes docs/screenshot-horizontal.png and docs/screenshot-vertical.png.
+// writes docs/screenshot-horizontal.png, docs/screenshot-vertical.png,
+// docs/screenshot-ports.png and docs/screenshot-trigger.png.
 #include "AppTestSupport.h"
 
 #include "res/ResourceIds.h"
+#include "settings/CSettings.h"
 #include "ui/CMainFrame.h"
+#include "ui/CPortSettingsDlg.h"
+#include "ui/CTriggerDlg.h"
 #include "ui/CVomarApp.h"
 
 #include <QAction>
@@ -16,15 +21,27 @@
 
 namespace {
 
-bool Save(CMainFrame& frame, const std::string& strPath) {
-    frame.repaint();
+bool Save(QWidget& widget, const std::string& strPath) {
+    widget.repaint();
     PumpFor(100);
-    if (!frame.grab().save(QString::fromStdString(strPath), "PNG")) {
+    if (!widget.grab().save(QString::fromStdString(strPath), "PNG")) {
         std::fprintf(stderr, "vomar-screenshots: cannot write %s\n", strPath.c_str());
         return false;
     }
     std::printf("%s\n", strPath.c_str());
     return true;
+}
+
+// A dialog as it opens, without running its modal loop.
+bool SaveDialog(CModuleDialog& dialog, const std::string& strPath) {
+    if (!dialog.LoadTemplate() || !dialog.OnInitDialog()) {
+        std::fprintf(stderr, "vomar-screenshots: no form for %s\n", strPath.c_str());
+        return false;
+    }
+    dialog.show();
+    const bool bSaved = Save(dialog, strPath);
+    dialog.close();
+    return bSaved;
 }
 
 } // namespace
@@ -63,5 +80,19 @@ int main(int argc, char* argv[]) {
     frame.FindCommand(ID_ARRANGE_VERTICAL)->trigger();
     PumpFor(3000);
     bOk = Save(frame, strOut + "/screenshot-vertical.png") && bOk;
+
+    CPortSettingsDlg ports(app.m_languageModule, &frame);
+    ports.m_pMainFrame = &frame;
+    bOk = SaveDialog(ports, strOut + "/screenshot-ports.png") && bOk;
+
+    // A Modbus request's first bytes start the capture, CR LF ends it.
+    CSettings& settings = *frame.m_pSettings;
+    settings.m_strStartSeq = "0103";
+    settings.m_strStopSeq = "0D0A";
+    settings.m_bTriggerEnabled = 1;
+    settings.m_nTriggerPort = 1;
+    CTriggerDlg trigger(app.m_languageModule, &frame);
+    trigger.m_pSettings = &settings;
+    bOk = SaveDialog(trigger, strOut + "/screenshot-trigger.png") && bOk;
     return bOk && closer.Texts().isEmpty() ? 0 : 1;
 }
