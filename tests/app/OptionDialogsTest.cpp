@@ -104,16 +104,6 @@ class OptionDialogsTest : public ::testing::TestWithParam<std::string> {
     std::unique_ptr<CVomarApp> m_pApp;
 };
 
-CModalScript::Step Ok() {
-    return [](QWidget* pModal) {
-        if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
-            Click(pBox->button(QMessageBox::Ok) ? pBox->button(QMessageBox::Ok)
-                                                : pBox->buttons().first());
-        else
-            Click(ActiveDialog()->GetDlgItem(IDOK));
-    };
-}
-
 CModalScript::Step Cancel() {
     return [](QWidget*) { Click(ActiveDialog()->GetDlgItem(IDCANCEL)); };
 }
