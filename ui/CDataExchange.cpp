@@ -1,8 +1,10 @@
 #include "ui/CDataExchange.h"
 
+#include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
+#include "ui/CMenuBuilder.h"
 #include "ui/CModuleDialog.h"
 
 #include <QAbstractButton>
@@ -18,10 +20,6 @@
 #include <limits>
 
 namespace {
-
-QString ToQt(const std::string& strText) {
-    return QString::fromStdString(Win1252ToUtf8(strText));
-}
 
 std::string FromQt(const QString& strText) {
     return Utf8ToWin1252(strText.toStdString());
@@ -44,7 +42,7 @@ std::string ControlText(const QWidget* pControl) {
 }
 
 void SetControlText(QWidget* pControl, const std::string& strText) {
-    QString strShown = ToQt(strText);
+    QString strShown = CMenuBuilder::ToQString(strText);
     if (auto* pEdit = dynamic_cast<QLineEdit*>(pControl))
         pEdit->setText(strShown);
     else if (auto* pPlain = dynamic_cast<QPlainTextEdit*>(pControl))
@@ -109,14 +107,8 @@ void CDataExchange::Fail() {
 
 void CDataExchange::FailWithPrompt(int nPromptId, const std::string& strFirst,
                                    const std::string& strSecond) {
-    std::string strPrompt = m_pDlgWnd->m_module.LoadString(nPromptId);
-    const std::string* values[] = {&strFirst, &strSecond};
-    for (int n = 0; n < 2; ++n) {
-        const std::string strMark = "%" + std::to_string(n + 1);
-        const size_t nAt = strPrompt.find(strMark);
-        if (nAt != std::string::npos)
-            strPrompt.replace(nAt, strMark.size(), *values[n]);
-    }
+    const std::string strPrompt =
+        FillArguments(m_pDlgWnd->m_module.LoadString(nPromptId), {strFirst, strSecond});
     m_pDlgWnd->MessageBox(strPrompt);
     Fail();
 }

@@ -5,15 +5,12 @@
 #include "platform/SerialDeviceList.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
+#include "ui/CMenuBuilder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 namespace {
-
-QString ToQString(const std::string& str) {
-    return QString::fromStdString(Win1252ToUtf8(str));
-}
 
 std::string FillIn(const std::string& strFormat, const std::string& strValue) {
     return FormatMessageText(strFormat, {strValue});
@@ -31,10 +28,10 @@ bool CDevicesDlg::OnInitDialog() {
             continue;
         pCombo->clear();
         for (const std::string& strDevice : m_offered)
-            pCombo->addItem(ToQString(strDevice));
-        pCombo->setCurrentText(ToQString(m_devices.Get(nPort)));
+            pCombo->addItem(CMenuBuilder::ToQString(strDevice));
+        pCombo->setCurrentText(CMenuBuilder::ToQString(m_devices.Get(nPort)));
         if (QLineEdit* pEdit = pCombo->lineEdit())
-            pEdit->setPlaceholderText(ToQString(
+            pEdit->setPlaceholderText(CMenuBuilder::ToQString(
                 FillIn(m_module.LoadString(IDS_DEVICE_DEFAULT), DefaultSerialDevice(nPort))));
     }
     return true;
