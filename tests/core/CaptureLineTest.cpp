@@ -3,6 +3,7 @@
 // and the log file checked line by line against the bytes sent.
 #include "FakeCaptureHost.h"
 #include "core/CCaptureControl.h"
+#include "core/ValueCodes.h"
 #include "platform/SerialDeviceMap.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
@@ -148,13 +149,19 @@ TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
         << "view holds " << m_host.m_view.size();
     StopCapture();
     m_pCapture->OnClose();
-    ASSERT_EQ(m_host.m_view.size(), 2u * kPerPort);
+    // A simulator that ended before the stop hangs its lines up: each port
+    // may add one I/O-error record after its data, and the message for it.
+    std::vector<ComRecord> view = m_host.m_view;
+    ASSERT_GE(view.size(), 2u * kPerPort);
+    ASSERT_LE(view.size(), 2u * kPerPort + 2);
+    for (size_t i = 2u * kPerPort; i < view.size(); ++i)
+        ASSERT_EQ(view[i].value, VALUE_IO_ERROR) << "record " << i << " after the data";
     EXPECT_TRUE(m_host.m_messages.empty());
-    EXPECT_TRUE(m_host.m_texts.empty());
+    EXPECT_LE(m_host.m_texts.size(), view.size() - 2u * kPerPort);
+    view.resize(2u * kPerPort);
 
     // The view: each port's bytes as sent, buffer after buffer in order.
     uint64_t next[3] = {0, 0, 0};
-    const std::vector<ComRecord>& view = m_host.m_view;
     for (size_t i = 0; i < view.size(); ++i) {
         const ComRecord& r = view[i];
         ASSERT_TRUE(r.port == 1 || r.port == 2) << i;
