@@ -97,8 +97,9 @@ void CSettings::Save() {
     CProfileFile file;
     // Read what is there now, so keys and sections others keep in the file
     // (devices above COM4, hand-written comments) survive; a file that exists
-    // but cannot be read is not overwritten.
-    if (!file.Load(m_strPath))
+    // but cannot be read is not overwritten. The user's configuration folder
+    // appears with the first save.
+    if (!CreateConfigSettingsFolder(m_strPath) || !file.Load(m_strPath))
         return;
     for (const SKey& key : kKeys) {
         std::string text = std::visit(

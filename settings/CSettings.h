@@ -11,7 +11,7 @@
 // bytes. Only the user-interface thread uses the record.
 class CSettings {
   public:
-    // The settings file beside the running executable.
+    // The settings file of the running executable (DefaultSettingsPath).
     CSettings();
     // An explicit settings file, for a second monitor setup or a test.
     explicit CSettings(std::string strPath);
@@ -27,6 +27,8 @@ class CSettings {
     // once, keeping whatever else it holds; a file that cannot be written
     // (read-only, missing directory, full disk) is left as it was and the
     // changes are lost, as nothing could be done about it at exit anyway.
+    // Only the user's configuration folder is created when it is missing
+    // (CreateConfigSettingsFolder).
     void Save();
 
     // errno of the last Load that failed, 0 after one that worked.

@@ -1,9 +1,39 @@
 #include "settings/SettingsPath.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr const char* kConfigFileName = "VOMAR.INI";
+
+// The directory part of a path without its last slash; "." for a bare name,
+// "/" for a file in the root.
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+std::string HomeFolder() {
+    const char* pszHome = std::getenv("HOME");
+    if (pszHome != nullptr && pszHome[0] == '/')
+        return pszHome;
+    // A session without HOME (a service, su without -l) still has an entry.
+    const passwd* pEntry = ::getpwuid(::getuid());
+    if (pEntry != nullptr && pEntry->pw_dir != nullptr && pEntry->pw_dir[0] == '/')
+        return pEntry->pw_dir;
+    return {};
+}
+
+} // namespace
 
 std::string SettingsPathForExecutable(std::string_view exePath) {
     if (exePath.empty())
@@ -47,6 +77,52 @@ std::string ExecutablePath() {
     }
 }
 
+std::string ConfigSettingsFolder() {
+    // The base directory specification ignores a relative value.
+    const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
+    if (pszConfig != nullptr && pszConfig[0] == '/')
+        return std::string(pszConfig) + "/vomar";
+    const std::string strHome = HomeFolder();
+    if (strHome.empty())
+        return {};
+    return (strHome == "/" ? std::string() : strHome) + "/.config/vomar";
+}
+
+std::string ChooseSettingsPath(std::string_view exePath, const std::string& configFolder) {
+    if (exePath.empty())
+        return {};
+    // access() asks for the real user, who is the one whose settings these are.
+    if (::access(FolderOf(exePath).c_str(), W_OK) == 0)
+        return SettingsPathForExecutable(exePath);
+    if (configFolder.empty())
+        return {};
+    return configFolder + "/" + kConfigFileName;
+}
+
 std::string DefaultSettingsPath() {
-    return SettingsPathForExecutable(ExecutablePath());
+    return ChooseSettingsPath(ExecutablePath(), ConfigSettingsFolder());
+}
+
+bool CreateConfigSettingsFolder(const std::string& strSettingsPath) {
+    const std::string strFolder = FolderOf(strSettingsPath);
+    const std::string strConfig = ConfigSettingsFolder();
+    if (strConfig.empty() || strFolder != strConfig)
+        return true;
+    // Each missing level in turn, private like the rest of ~/.config.
+    for (size_t pos = 1; pos != std::string::npos; ++pos) {
+        pos = strFolder.find('/', pos);
+        const std::string strLevel = strFolder.substr(0, pos);
+        if (::mkdir(strLevel.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (pos == std::string::npos)
+            break;
+    }
+    struct stat info = {};
+    if (::stat(strFolder.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
