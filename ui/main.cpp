@@ -15,6 +15,8 @@ int main(int argc, char* argv[]) {
     HoldQtStartMessages();
     QApplication application(argc, argv);
     ReleaseQtStartMessages();
+    // Lets the desktop match the window with the menu entry vomar.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vomar"));
     // Desktops without CAP_SYS_NICE or RLIMIT_RTPRIO grant the port readers
     // real time through RealtimeKit.
     SetRealtimeKitCall(&CallRealtimeKit);
