@@ -8,7 +8,7 @@
 #    a user who may not write its folder, finds its modules, and a SIGTERM
 #    ends it with its settings saved in $XDG_CONFIG_HOME/vomar/VOMAR.INI
 #    (the folder made then), nothing written beside the executable;
-#  - cpack -G DEB gives vomar_<version>_amd64.deb holding the same files
+#  - cpack -G DEB gives vomar_<version>_<arch>.deb holding the same files
 #    under /usr, depending on the Qt libraries (from dpkg-shlibdeps) and
 #    fonts-liberation2.
 set -euo pipefail
@@ -79,6 +79,17 @@ done
 # Most of the time past start-up, with its window up.
 sleep 1
 kill -TERM "$pid" 2>/dev/null || true
+# A program that hangs while closing fails the check rather than ./test.
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    cat "$work/out" >&2
+    fail "the installed vomar did not end within 30 s of SIGTERM"
+fi
 status=0
 wait "$pid" || status=$?
 if [ "$status" -ne 0 ]; then
@@ -99,12 +110,13 @@ echo "-- cpack -G DEB"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
-deb=$work/pkg/vomar_${version}_amd64.deb
+arch=$(dpkg --print-architecture)
+deb=$work/pkg/vomar_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$work/pkg")"
 dpkg-deb -x "$deb" "$work/deb"
 expect_files "the package" "$work/deb" /usr
 [ "$(dpkg-deb -f "$deb" Package)" = vomar ] || fail "package name"
-[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in fonts-liberation2 libqt6widgets6 libqt6core6 libc6; do
     [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "$dep missing from Depends: $depends"

@@ -13,15 +13,6 @@ namespace {
 
 constexpr const char* kConfigFileName = "VOMAR.INI";
 
-// The directory part of a path without its last slash; "." for a bare name,
-// "/" for a file in the root.
-std::string FolderOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
-}
-
 std::string HomeFolder() {
     const char* pszHome = std::getenv("HOME");
     if (pszHome != nullptr && pszHome[0] == '/')
@@ -91,8 +82,12 @@ std::string ConfigSettingsFolder() {
 std::string ChooseSettingsPath(std::string_view exePath, const std::string& configFolder) {
     if (exePath.empty())
         return {};
-    // access() asks for the real user, who is the one whose settings these are.
-    if (::access(FolderOf(exePath).c_str(), W_OK) == 0)
+    // access() asks for the real user, who is the one whose settings these
+    // are; "dir/" names the folder as well as "dir".
+    const size_t slash = exePath.rfind('/');
+    const std::string strFolder =
+        slash == std::string_view::npos ? "." : std::string(exePath.substr(0, slash + 1));
+    if (::access(strFolder.c_str(), W_OK) == 0)
         return SettingsPathForExecutable(exePath);
     if (configFolder.empty())
         return {};
@@ -104,9 +99,8 @@ std::string DefaultSettingsPath() {
 }
 
 bool CreateConfigSettingsFolder(const std::string& strSettingsPath) {
-    const std::string strFolder = FolderOf(strSettingsPath);
-    const std::string strConfig = ConfigSettingsFolder();
-    if (strConfig.empty() || strFolder != strConfig)
+    const std::string strFolder = ConfigSettingsFolder();
+    if (strFolder.empty() || strSettingsPath != strFolder + "/" + kConfigFileName)
         return true;
     // Each missing level in turn, private like the rest of ~/.config.
     for (size_t pos = 1; pos != std::string::npos; ++pos) {

@@ -32,9 +32,9 @@ std::string ExecutablePath();
 // when no path can be found, which makes reads give defaults and saves fail.
 std::string DefaultSettingsPath();
 
-// Creates the folder of strSettingsPath, parents included, when it is the
-// configuration folder above and missing, so the user's settings appear at
-// the first save; any other missing folder stays missing (a mistyped path
-// is not turned into a directory tree). False, with errno kept, when the
-// folder was needed and could not be made.
+// Creates the configuration folder above, parents included, when
+// strSettingsPath is VOMAR.INI in it and the folder is missing, so the
+// user's settings appear at the first save; any other missing folder stays
+// missing (a mistyped path is not turned into a directory tree). False,
+// with errno kept, when the folder was needed and could not be made.
 bool CreateConfigSettingsFolder(const std::string& strSettingsPath);
