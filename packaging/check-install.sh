@@ -11,6 +11,7 @@
 #  - cpack -G DEB gives vomar_<version>_<arch>.deb holding the same files
 #    under /usr, depending on the Qt libraries (from dpkg-shlibdeps) and
 #    fonts-liberation2.
+# VOMAR_KEEP_CHECK=1 keeps the temporary folder for a look afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: check-install.sh <build dir>}" && pwd)
