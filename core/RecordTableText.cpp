@@ -31,9 +31,8 @@ std::string FormatTableCell(const ComRecord& record, int nColumn) {
         std::snprintf(szText, sizeof szText, "%1d", static_cast<int>(record.port));
         return szText;
     case 4:
-        return record.displayMode == DISPLAY_ASCII
-                   ? std::string()
-                   : FormatValue(record.displayMode, record.value);
+        return record.displayMode == DISPLAY_ASCII ? std::string()
+                                                   : FormatValue(record.displayMode, record.value);
     case 5:
         return FormatValue(DISPLAY_ASCII, record.value);
     case 6:

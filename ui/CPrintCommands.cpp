@@ -1,8 +1,8 @@
 #include "ui/CPrintCommands.h"
 
+#include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "res/ResourceIds.h"
-#include "core/MessageText.h"
 #include "ui/CMenuBuilder.h"
 #include "ui/ViewText.h"
 
@@ -55,12 +55,10 @@ class CPainterCanvas : public CPrintCanvas {
 
 } // namespace
 
-CPrintCommands::CPrintCommands(QWidget* pParent, const CResourceModule& module,
-                               QString strAppName,
+CPrintCommands::CPrintCommands(QWidget* pParent, const CResourceModule& module, QString strAppName,
                                std::function<std::span<const ComRecord>()> records)
     : m_pParent(pParent), m_module(module), m_strAppName(std::move(strAppName)),
-      m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      m_job(std::move(records)) {
+      m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_job(std::move(records)) {
     m_pPrinter->setResolution(kResolution);
     m_pPrinter->setDocName(m_strAppName);
 }
@@ -121,8 +119,9 @@ bool CPrintCommands::PrintPages(QPagedPaintDevice& device, int nLayout) {
             QString strText = CMenuBuilder::ToQString(m_module.LoadString(IDS_PRINT_FILE_FAILED));
             strText.replace(QStringLiteral("%1"), pPrinter->outputFileName());
             if (nError != 0)
-                strText += QStringLiteral("\n\n") +
-                           CMenuBuilder::ToQString(SystemReason(static_cast<uint32_t>(nError), true));
+                strText +=
+                    QStringLiteral("\n\n") +
+                    CMenuBuilder::ToQString(SystemReason(static_cast<uint32_t>(nError), true));
             QMessageBox box(QMessageBox::Warning, m_strAppName, strText, QMessageBox::Ok,
                             m_pParent);
             box.exec();

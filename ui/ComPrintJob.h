@@ -14,8 +14,8 @@ class CPrintCanvas {
     struct CMetrics {
         int nWidth = 0;
         int nHeight = 0;
-        int nCharHeight = 0;  // ascent plus descent
-        int nLeading = 0;     // the font's external leading
+        int nCharHeight = 0; // ascent plus descent
+        int nLeading = 0;    // the font's external leading
         int nAveCharWidth = 0;
     };
 
@@ -41,8 +41,8 @@ class ComPrintJob {
 
     // Page geometry in device units, from the canvas's metrics.
     struct CGeometry {
-        int nWidth = 0;     // W
-        int nBottom = 0;    // L: records stop before it
+        int nWidth = 0;      // W
+        int nBottom = 0;     // L: records stop before it
         int nLineHeight = 0; // LH
         int nLineChars = 0;  // C: a block line stays below it
     };

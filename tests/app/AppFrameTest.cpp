@@ -118,9 +118,9 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
             ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
             EXPECT_FALSE(Frame().FindCommand(nId)->isEnabled()) << nId;
         }
-        for (int nId : {ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS, ID_TIME_BASE, ID_BUFFER_SIZE,
-                        ID_HELP_TEXT, ID_LOGGING, ID_LANGUAGE, ID_FILE_PRINT, ID_FILE_PRINT_SETUP,
-                        ID_FILE_PRINT_PREVIEW}) {
+        for (int nId :
+             {ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS, ID_TIME_BASE, ID_BUFFER_SIZE, ID_HELP_TEXT,
+              ID_LOGGING, ID_LANGUAGE, ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW}) {
             ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
             EXPECT_TRUE(Frame().FindCommand(nId)->isEnabled()) << nId;
         }
