@@ -30,6 +30,7 @@ void ComPrintJob::BeginPrintJob(std::string strTitle, std::string strPageFormat)
     m_bContinue = true;
     m_bPrinting = true;
     m_nCursor = 0;
+    m_nPages = 0;
 }
 
 void ComPrintJob::EndPrintJob() {
@@ -38,6 +39,7 @@ void ComPrintJob::EndPrintJob() {
 
 void ComPrintJob::PrintPage(CPrintCanvas& canvas, unsigned nPage, int nLayout) {
     const CGeometry geometry = ComputeGeometry(canvas.GetMetrics());
+    m_nPages = nPage;
 
     canvas.DrawText(0, 10, m_strTitle);
     const std::string strPage = FormatMessageText(m_strPageFormat, {std::to_string(nPage)});

@@ -66,6 +66,8 @@ class ComPrintJob {
 
     bool IsPrinting() const { return m_bPrinting; }
     int GetCursor() const { return m_nCursor; }
+    // Pages of the current or the last job.
+    unsigned GetPages() const { return m_nPages; }
 
   private:
     // One record's table line or one block at y; false when nothing was
@@ -79,4 +81,5 @@ class ComPrintJob {
     bool m_bContinue = false;
     bool m_bPrinting = false;
     int m_nCursor = 0;
+    unsigned m_nPages = 0;
 };

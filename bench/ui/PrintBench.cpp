@@ -1,0 +1,116 @@
+// Laying out the printout of a full buffer of 65535 records, in the table
+// and in the block layout: onto a PDF printer (the file written to a
+// temporary directory) and into the print preview, whose pages are
+// recorded pictures. The "pages/s" counter says how fast pages are made.
+#include "platform/CResourceModule.h"
+#include "render/ValueFormat.h"
+#include "ui/CPrintCommands.h"
+
+#include <QApplication>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kBuffer = 65535;
+
+// Traffic of two ports in alternating bursts, in all three display modes.
+std::vector<ComRecord> MakeRecords() {
+    std::vector<ComRecord> records(kBuffer);
+    for (int i = 0; i < kBuffer; ++i) {
+        ComRecord& record = records[static_cast<size_t>(i)];
+        record.index = i;
+        record.value = static_cast<int16_t>((i * 7) % 256);
+        record.port = static_cast<uint8_t>((i / 16) % 2 + 1);
+        record.firstPort = 1;
+        record.secondPort = 2;
+        record.displayMode = static_cast<uint8_t>((i / 1024) % 3);
+        record.timeBase = static_cast<uint8_t>((i / 4096) % 7);
+        record.delta = 86800;
+        record.sinceStart = static_cast<int64_t>(i) * 86800;
+    }
+    return records;
+}
+
+struct CBench {
+    CBench() {
+        const char* pDir = std::getenv("VOMAR_BIN_DIR");
+        const std::string strDir = pDir != nullptr ? pDir : VOMAR_DEFAULT_BIN_DIR;
+        if (!module.Load(strDir + "/English.DLL"))
+            std::fprintf(stderr, "bench_print: no English.DLL in %s\n", strDir.c_str());
+        commands =
+            std::make_unique<CPrintCommands>(nullptr, module, QStringLiteral("Vomar"), [this] {
+                return std::span<const ComRecord>(records);
+            });
+        QPrinter& printer = commands->GetPrinter();
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    }
+    CResourceModule module;
+    std::vector<ComRecord> records = MakeRecords();
+    std::unique_ptr<CPrintCommands> commands;
+    QTemporaryDir dir;
+};
+
+CBench& Bench() {
+    static CBench* pBench = new CBench;
+    return *pBench;
+}
+
+void BM_PrintToPdf(benchmark::State& state) {
+    CBench& bench = Bench();
+    QPrinter& printer = bench.commands->GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(bench.dir.filePath(QStringLiteral("bench.pdf")));
+    const int nLayout = static_cast<int>(state.range(0));
+    int64_t nPages = 0;
+    for (auto _ : state) {
+        bench.commands->PrintPages(printer, nLayout);
+        nPages += bench.commands->GetJob().GetPages();
+    }
+    state.counters["pages"] = static_cast<double>(bench.commands->GetJob().GetPages());
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(nPages), benchmark::Counter::kIsRate);
+}
+
+// The preview's own path: its widget asks for the pages and records them.
+void BM_PrintPreview(benchmark::State& state) {
+    CBench& bench = Bench();
+    QPrinter& printer = bench.commands->GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    const int nLayout = static_cast<int>(state.range(0));
+    QPrintPreviewWidget preview(&printer);
+    QObject::connect(
+        &preview, &QPrintPreviewWidget::paintRequested,
+        [&bench, nLayout](QPrinter* pPrinter) { bench.commands->PrintPages(*pPrinter, nLayout); });
+    int64_t nPages = 0;
+    for (auto _ : state) {
+        preview.updatePreview();
+        nPages += preview.pageCount();
+    }
+    state.counters["pages"] = static_cast<double>(preview.pageCount());
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(nPages), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_PrintToPdf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintPreview)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
