@@ -97,14 +97,18 @@ void CPrintCommands::OnFilePrintSetup() {
 void CPrintCommands::OnFilePrintPreview(int nLayout) {
     if (m_job.IsPrinting() || CheckNothingToPrint(nLayout))
         return;
-    QPrintPreviewDialog dialog(m_pPrinter.get(), m_pParent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+    CreatePreview(nLayout)->exec();
+    m_pPrinter->setResolution(kResolution);
+}
+
+std::unique_ptr<QPrintPreviewDialog> CPrintCommands::CreatePreview(int nLayout) {
+    auto pDialog = std::make_unique<QPrintPreviewDialog>(m_pPrinter.get(), m_pParent);
+    QObject::connect(pDialog.get(), &QPrintPreviewDialog::paintRequested,
                      [this, nLayout](QPrinter* pPrinter) {
                          pPrinter->setResolution(kResolution);
                          PrintPages(*pPrinter, nLayout);
                      });
-    dialog.exec();
-    m_pPrinter->setResolution(kResolution);
+    return pDialog;
 }
 
 bool CPrintCommands::PrintPages(QPagedPaintDevice& device, int nLayout) {

@@ -6,6 +6,7 @@
 
 class CResourceModule;
 class QPagedPaintDevice;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -32,6 +33,9 @@ class CPrintCommands {
     void OnFilePrintSetup();
     // The same pages in the preview dialog, which can print them too.
     void OnFilePrintPreview(int nLayout);
+
+    // The preview dialog of nLayout's pages, not yet shown.
+    std::unique_ptr<QPrintPreviewDialog> CreatePreview(int nLayout);
 
     // The whole job onto a printer or PDF device: every page, with events
     // other than user input handled between pages, so the window repaints
