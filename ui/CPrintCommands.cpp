@@ -81,6 +81,10 @@ void CPrintCommands::OnFilePrint(int nLayout) {
     if (m_job.IsPrinting() || CheckNothingToPrint(nLayout))
         return;
     QPrintDialog dialog(m_pPrinter.get(), m_pParent);
+    // The pages are counted only as they are printed, so there is no range
+    // of them to choose from.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    m_pPrinter->setPrintRange(QPrinter::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A printer chosen in the dialog may bring its own resolution.

@@ -49,6 +49,7 @@ class CDialogDriver {
     QString m_strBoxTitle;
     bool m_bBoxHasIcon = false;
     int m_nPrintDialogs = 0;
+    bool m_bPageRangeOffered = true;
     int m_nSetupDialogs = 0;
     int m_nPreviewPages = -1;
     // Runs once the print dialog has been answered, before the job starts.
@@ -64,6 +65,7 @@ class CDialogDriver {
             pBox->close();
         } else if (auto* pPrint = qobject_cast<QPrintDialog*>(pModal)) {
             ++m_nPrintDialogs;
+            m_bPageRangeOffered = pPrint->testOption(QAbstractPrintDialog::PrintPageRange);
             pPrint->accept();
             if (m_onPrintAccepted)
                 m_onPrintAccepted();
@@ -127,6 +129,8 @@ TEST_F(AppPrintTest, PrintDialogPrintsTheTableOfTheCurrentBuffer) {
     Start("Vertikal", 3);
     Command(ID_FILE_PRINT);
     EXPECT_EQ(m_driver.m_nPrintDialogs, 1);
+    // Pages are counted as they print: no range of them to offer.
+    EXPECT_FALSE(m_driver.m_bPageRangeOffered);
     EXPECT_TRUE(m_driver.m_boxes.isEmpty()) << m_driver.m_boxes.join("|").toStdString();
     const QStringList lines = PrintedText().split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 4);
