@@ -2,8 +2,8 @@
 // and in the block layout: onto a PDF printer (the file written to a
 // temporary directory) and into the print preview, whose pages are
 // recorded pictures. The "pages/s" counter says how fast pages are made.
+#include "BenchSupport.h"
 #include "platform/CResourceModule.h"
-#include "render/ValueFormat.h"
 #include "ui/CPrintCommands.h"
 
 #include <QApplication>
@@ -21,24 +21,6 @@ namespace {
 
 constexpr int kBuffer = 65535;
 
-// Traffic of two ports in alternating bursts, in all three display modes.
-std::vector<ComRecord> MakeRecords() {
-    std::vector<ComRecord> records(kBuffer);
-    for (int i = 0; i < kBuffer; ++i) {
-        ComRecord& record = records[static_cast<size_t>(i)];
-        record.index = i;
-        record.value = static_cast<int16_t>((i * 7) % 256);
-        record.port = static_cast<uint8_t>((i / 16) % 2 + 1);
-        record.firstPort = 1;
-        record.secondPort = 2;
-        record.displayMode = static_cast<uint8_t>((i / 1024) % 3);
-        record.timeBase = static_cast<uint8_t>((i / 4096) % 7);
-        record.delta = 86800;
-        record.sinceStart = static_cast<int64_t>(i) * 86800;
-    }
-    return records;
-}
-
 struct CBench {
     CBench() {
         const char* pDir = std::getenv("VOMAR_BIN_DIR");
@@ -54,7 +36,7 @@ struct CBench {
         printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     }
     CResourceModule module;
-    std::vector<ComRecord> records = MakeRecords();
+    std::vector<ComRecord> records = MakeBenchRecords(kBuffer, true);
     std::unique_ptr<CPrintCommands> commands;
     QTemporaryDir dir;
 };
@@ -107,10 +89,5 @@ BENCHMARK(BM_PrintToPdf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_PrintPreview)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

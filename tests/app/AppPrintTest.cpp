@@ -7,6 +7,7 @@
 #include "core/CCaptureHost.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
+#include "tests/support/PrintTestSupport.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPrintCommands.h"
 #include "ui/CVomarApp.h"
@@ -25,14 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RunTool(const QString& strTool, const QStringList& arguments) {
-    QProcess process;
-    process.start(strTool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Answers each modal window as a user would: the print dialog with OK, the
 // page setup dialog with landscape and OK, the preview by reading its page

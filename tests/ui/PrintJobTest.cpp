@@ -1,7 +1,7 @@
 // The print job's pages as drawn: every text with its position, on a page
 // of chosen size with a font of fixed metrics (50 units high, 10 wide).
-#include "PrintTestRecords.h"
 #include "render/ValueFormat.h"
+#include "tests/support/PrintTestSupport.h"
 #include "ui/ComPrintJob.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The real printing path: the print commands' page loop onto a PDF
 // printer, read back with pdftotext -layout and pdffonts.
-#include "PrintTestRecords.h"
 #include "platform/CResourceModule.h"
 #include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
+#include "tests/support/PrintTestSupport.h"
 #include "ui/CPrintCommands.h"
 #include "ui/ViewText.h"
 
@@ -29,14 +29,6 @@ QApplication& App() {
     static char* argv[] = {szName, nullptr};
     static QApplication* pApp = new QApplication(argc, argv);
     return *pApp;
-}
-
-QString RunTool(const QString& strTool, const QStringList& arguments) {
-    QProcess process;
-    process.start(strTool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 class PrintPdfTest : public ::testing::Test {
