@@ -95,6 +95,11 @@ constexpr int IDS_BMP_PLANES = 1003;
 constexpr int IDS_BMP_BITS_PER_PIXEL = 1004;
 constexpr int IDS_BMP_COMPRESSED = 1005;
 
+// Printing: the table layout of an empty capture (185), and a printout to
+// a file that cannot be written ("%1" its path; the standard write prompt).
+constexpr int IDS_PRINT_NOTHING = 185;
+constexpr int IDS_PRINT_FILE_FAILED = 61734;
+
 // ---------------------------------------------------------------- dialogs
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_TIME_BASE = 130;
@@ -130,6 +135,7 @@ constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 constexpr int ID_EDIT_CLEAR_ALL = 57633;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665; // Quit: closes the main window like its close box

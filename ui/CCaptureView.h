@@ -20,6 +20,10 @@ class CCaptureView {
     // Shows the newest output: the last row, or the text up to its end.
     virtual void ScrollToEnd() = 0;
 
+    // The layout of this view's printout: ComPrintJob::kLayoutTable or
+    // kLayoutBlocks.
+    virtual int GetPrintLayout() const = 0;
+
   protected:
     CCaptureView() = default;
     CCaptureView(const CCaptureView&) = default;

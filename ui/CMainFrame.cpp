@@ -11,6 +11,7 @@
 #include "ui/CLoggingDlg.h"
 #include "ui/CMenuBuilder.h"
 #include "ui/CPortSettingsDlg.h"
+#include "ui/CPrintCommands.h"
 #include "ui/CSignalCloser.h"
 #include "ui/CSplashWnd.h"
 #include "ui/CTimeBaseDlg.h"
@@ -52,10 +53,12 @@ class CTaskEvent : public QEvent {
 };
 
 // The commands the frame itself handles.
-constexpr int kFrameCommands[] = {
-    ID_DISPLAY_HEX,    ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,    ID_CAPTURE_CLEAR,
-    ID_EDIT_CLEAR_ALL, ID_APP_EXIT,         ID_BUFFER_SIZE,   ID_TIME_BASE,       ID_LANGUAGE,
-    ID_LOGGING,        ID_HELP_TEXT,        ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS};
+constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,  ID_DISPLAY_ASCII,
+                                  ID_CAPTURE_STOP,     ID_CAPTURE_CLEAR,     ID_EDIT_CLEAR_ALL,
+                                  ID_APP_EXIT,         ID_BUFFER_SIZE,       ID_TIME_BASE,
+                                  ID_LANGUAGE,         ID_LOGGING,           ID_HELP_TEXT,
+                                  ID_PORT_SETTINGS,    ID_TRIGGER_SETTINGS,  ID_FILE_PRINT,
+                                  ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -111,6 +114,13 @@ bool CMainFrame::LoadFrame(int nId) {
     if (m_strAppName.isEmpty())
         m_strAppName = QStringLiteral("Vomar");
     setWindowTitle(m_strAppName);
+    // The current buffer as it is at each line of a printout; nothing once
+    // the frame has closed.
+    m_pPrint = std::make_unique<CPrintCommands>(this, m_module, m_strAppName, [this] {
+        if (m_bClosed || m_pCurrent == nullptr)
+            return std::span<const ComRecord>();
+        return std::span<const ComRecord>(m_pCurrent, static_cast<size_t>(m_nCount));
+    });
 
     m_pMdiArea = new QMdiArea(this);
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -333,6 +343,15 @@ void CMainFrame::OnCommand(int nId) {
     case ID_TRIGGER_SETTINGS:
         OnTriggerSettings();
         return;
+    case ID_FILE_PRINT:
+        OnFilePrint();
+        return;
+    case ID_FILE_PRINT_SETUP:
+        OnFilePrintSetup();
+        return;
+    case ID_FILE_PRINT_PREVIEW:
+        OnFilePrintPreview();
+        return;
     default:
         break;
     }
@@ -440,6 +459,20 @@ void CMainFrame::OnTriggerSettings() {
     m_bCapturing = false;
     m_bTriggerStopped = false;
     LoadTriggerSequences();
+}
+
+void CMainFrame::OnFilePrint() {
+    if (CCaptureView* pView = ActiveView())
+        m_pPrint->OnFilePrint(pView->GetPrintLayout());
+}
+
+void CMainFrame::OnFilePrintSetup() {
+    m_pPrint->OnFilePrintSetup();
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    if (CCaptureView* pView = ActiveView())
+        m_pPrint->OnFilePrintPreview(pView->GetPrintLayout());
 }
 
 // ---------------------------------------------------------------- host

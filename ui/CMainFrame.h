@@ -11,6 +11,7 @@
 class CResourceModule;
 class COemBitmap;
 class CCaptureView;
+class CPrintCommands;
 class ComChildFrame;
 class ComEditView;
 class ComListView;
@@ -71,12 +72,17 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnHelpText();
     void OnPortSettings();
     void OnTriggerSettings();
+    void OnFilePrint();
+    void OnFilePrintSetup();
+    void OnFilePrintPreview();
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;
     // The status pane's text (0 to 4).
     QString GetPaneText(int nPane) const;
     bool IsClosed() const { return m_bClosed; }
+    // Printing; made with the frame's menu.
+    CPrintCommands* GetPrintCommands() const { return m_pPrint.get(); }
 
     // The host side of the capture.
     bool PostToUi(std::function<void()> task) override;
@@ -121,6 +127,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     QLabel* m_panes[5] = {};
     QTimer m_timer;
     QString m_strAppName;
+    std::unique_ptr<CPrintCommands> m_pPrint;
     bool m_bCaptureCreated = false;
     bool m_bClosed = false;
 };

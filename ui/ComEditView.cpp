@@ -1,5 +1,6 @@
 #include "ui/ComEditView.h"
 
+#include "ui/ComPrintJob.h"
 #include "ui/ViewText.h"
 
 #include <QFontMetricsF>
@@ -66,6 +67,10 @@ void ComEditView::AppendRecords(const ComRecord* pRecords, int nCount) {
 
 void ComEditView::ScrollToEnd() {
     ShowText();
+}
+
+int ComEditView::GetPrintLayout() const {
+    return ComPrintJob::kLayoutBlocks;
 }
 
 void ComEditView::ShowText() {

@@ -17,6 +17,7 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     void ClearView(bool bKeepText) override;
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
+    int GetPrintLayout() const override;
 
     // Rebuilds the shown text from the lines and puts the caret at its end.
     void ShowText();

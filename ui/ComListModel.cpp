@@ -1,11 +1,9 @@
 #include "ui/ComListModel.h"
 
-#include "render/TimeFormat.h"
-#include "render/ValueFormat.h"
+#include "core/RecordTableText.h"
 #include "ui/ViewText.h"
 
 #include <algorithm>
-#include <cstdio>
 
 ComListModel::ComListModel(const QStringList& headers, QObject* pParent)
     : QAbstractTableModel(pParent), m_headers(headers) {
@@ -22,28 +20,7 @@ int ComListModel::columnCount(const QModelIndex& parent) const {
 }
 
 std::string ComListModel::FormatCell(const ComRecord& record, int nColumn) {
-    char szText[32];
-    switch (nColumn) {
-    case 0:
-        std::snprintf(szText, sizeof szText, "%05ld", static_cast<long>(record.index));
-        return szText;
-    case 1:
-        return FormatAbsoluteTime(record.sinceStart);
-    case 2:
-        return FormatTimeStamp(record.delta, static_cast<int8_t>(record.timeBase));
-    case 3:
-        std::snprintf(szText, sizeof szText, "%1d", static_cast<int>(record.port));
-        return szText;
-    case 4:
-        return record.displayMode == 2 ? std::string()
-                                       : FormatValue(record.displayMode, record.value);
-    case 5:
-        return FormatValue(2, record.value);
-    case 6:
-        return GetTimeBaseName(static_cast<int8_t>(record.timeBase));
-    default:
-        return {};
-    }
+    return FormatTableCell(record, nColumn);
 }
 
 QVariant ComListModel::data(const QModelIndex& index, int nRole) const {

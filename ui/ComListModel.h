@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ComRecord.h"
+#include "core/RecordTableText.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -17,7 +18,7 @@
 class ComListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    static constexpr int kColumns = 7;
+    static constexpr int kColumns = kTableColumns;
     static constexpr int kMaxRows = 49152;
     static constexpr int kDropRows = 24576;
 
@@ -35,11 +36,7 @@ class ComListModel : public QAbstractTableModel {
 
     const ComRecord& GetRecord(int nRow) const { return m_records[static_cast<size_t>(nRow)]; }
 
-    // The text of one cell, Windows-1252: 0 the buffer position "%05ld",
-    // 1 the time since start, 2 the interval in the record's time base,
-    // 3 the port, 4 the value in the record's display mode (empty for ASCII
-    // records, which column 5 shows anyway), 5 the value as ASCII, 6 the
-    // name of the time base.
+    // The text of one cell, Windows-1252 (see FormatTableCell).
     static std::string FormatCell(const ComRecord& record, int nColumn);
 
   private:

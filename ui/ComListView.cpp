@@ -1,5 +1,6 @@
 #include "ui/ComListView.h"
 
+#include "ui/ComPrintJob.h"
 #include "ui/ViewText.h"
 
 #include <QApplication>
@@ -107,6 +108,10 @@ void ComListView::ScrollToEnd() {
         // Vertically only: the columns stay where the user scrolled them.
         scrollToBottom();
     }
+}
+
+int ComListView::GetPrintLayout() const {
+    return ComPrintJob::kLayoutTable;
 }
 
 void ComListView::keyPressEvent(QKeyEvent* pEvent) {

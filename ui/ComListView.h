@@ -27,6 +27,7 @@ class ComListView : public QTableView, public CCaptureView {
     void ClearView(bool bKeepText) override;
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
+    int GetPrintLayout() const override;
 
     ComListModel* GetModel() const { return m_pModel; }
 

@@ -2,14 +2,26 @@
 
 #include "platform/Win1252.h"
 
-QFont CreateViewFont() {
+namespace {
+
+QFont CreateFixedFont(int nPixels) {
     QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(12);
+    font.setPixelSize(nPixels);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     font.setFixedPitch(true);
     font.setKerning(false);
     return font;
+}
+
+} // namespace
+
+QFont CreateViewFont() {
+    return CreateFixedFont(12);
+}
+
+QFont CreatePrintFont() {
+    return CreateFixedFont(72);
 }
 
 QString ViewTextFromWin1252(std::string_view text) {

@@ -9,6 +9,10 @@
 // fontconfig gives its metric twin Liberation Mono.
 QFont CreateViewFont();
 
+// The print font: the same face 72 device units high, which on the printer's
+// fixed 600 dpi is 8.6 pt.
+QFont CreatePrintFont();
+
 // What the views draw for a received byte that has no visible glyph of its
 // own: a light shade, one character wide, which stands for no byte of the
 // code page (a middle dot would read as the byte 0xB7).

@@ -4,6 +4,7 @@
 // With "paint" 1 each update is followed by a turn of the event loop, in
 // which the view lays itself out and repaints, as it does on screen; with 0
 // only the view's own work is timed.
+#include "BenchSupport.h"
 #include "render/ValueFormat.h"
 #include "ui/ComEditText.h"
 #include "ui/ComEditView.h"
@@ -26,22 +27,7 @@ const QStringList kHeaders = {"Nr.", "Zeit", "Abstand", "Port", "Wert", "ASCII",
 
 // Traffic of two ports in alternating bursts, in the default display mode.
 const std::vector<ComRecord>& Records() {
-    static const std::vector<ComRecord> records = [] {
-        std::vector<ComRecord> result(kBuffer);
-        for (int i = 0; i < kBuffer; ++i) {
-            ComRecord& record = result[static_cast<size_t>(i)];
-            record.index = i;
-            record.value = static_cast<int16_t>((i * 7) % 256);
-            record.port = static_cast<uint8_t>((i / 16) % 2 + 1);
-            record.firstPort = 1;
-            record.secondPort = 2;
-            record.displayMode = DISPLAY_HEX;
-            record.timeBase = 6;
-            record.delta = 86800;
-            record.sinceStart = static_cast<int64_t>(i) * 86800;
-        }
-        return result;
-    }();
+    static const std::vector<ComRecord> records = MakeBenchRecords(kBuffer, false);
     return records;
 }
 
@@ -167,12 +153,5 @@ BENCHMARK(BM_EditTextAppendChunk)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

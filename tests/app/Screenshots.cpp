@@ -1,22 +1,26 @@
 // Makes the README's screenshots: the real main window, offscreen, on the
-// line simulator's demo dialogue, once in each layout, and the port settings
-// and trigger dialogs as they open over it.
+// line simulator's demo dialogue, once in each layout, the print preview of
+// the table, and the port settings and trigger dialogs as they open over it.
 //
 //   build/tests/vomar-screenshots docs
 //
 // writes docs/screenshot-horizontal.png, docs/screenshot-vertical.png,
-// docs/screenshot-ports.png and docs/screenshot-trigger.png.
+// docs/screenshot-preview.png, docs/screenshot-ports.png and
+// docs/screenshot-trigger.png.
 #include "AppTestSupport.h"
 
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPortSettingsDlg.h"
+#include "ui/CPrintCommands.h"
 #include "ui/CTriggerDlg.h"
 #include "ui/CVomarApp.h"
 
 #include <QAction>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <cstdio>
 
 namespace {
@@ -80,6 +84,15 @@ int main(int argc, char* argv[]) {
     frame.FindCommand(ID_ARRANGE_VERTICAL)->trigger();
     PumpFor(3000);
     bOk = Save(frame, strOut + "/screenshot-vertical.png") && bOk;
+
+    // The table's pages as Print Preview shows them, on A4.
+    frame.GetPrintCommands()->GetPrinter().setPageSize(QPageSize(QPageSize::A4));
+    const std::unique_ptr<QPrintPreviewDialog> pPreview =
+        frame.GetPrintCommands()->CreatePreview(ComPrintJob::kLayoutTable);
+    pPreview->resize(1000, 720);
+    pPreview->show();
+    bOk = Save(*pPreview, strOut + "/screenshot-preview.png") && bOk;
+    pPreview->close();
 
     CPortSettingsDlg ports(app.m_languageModule, &frame);
     ports.m_pMainFrame = &frame;

@@ -175,8 +175,8 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
         ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,  ID_CAPTURE_CLEAR,    ID_ARRANGE_VERTICAL,
         ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,
         ID_CAPTURE_LOAD,       ID_HELP_TEXT,     ID_LOGGING,          ID_LANGUAGE};
-    const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_EDIT_CLEAR_ALL,
-                                    ID_APP_ABOUT, 57665 /* quit */};
+    const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+                                    ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  57665 /* quit */};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,
                                      ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII};
     std::multiset<int> ids;
