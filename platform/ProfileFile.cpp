@@ -1,5 +1,7 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/FilePath.h"
+#include "platform/HexDigit.h"
 #include "platform/UniqueFd.h"
 
 #include <atomic>
@@ -96,15 +98,6 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 int ParseProfileInt(std::string_view text) {
@@ -139,17 +132,10 @@ int ParseProfileInt(std::string_view text) {
     uint32_t result = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else
+        const int nDigit = HexDigit(c);
+        if (nDigit < 0 || static_cast<uint32_t>(nDigit) >= base)
             break;
-        if (digit >= base)
-            break;
+        const uint32_t digit = static_cast<uint32_t>(nDigit);
         result = result * base + digit; // wraps modulo 2^32, as the platform's does
     }
     if (negative)

@@ -1,5 +1,6 @@
 #include "ui/CVomarApp.h"
 
+#include "platform/FilePath.h"
 #include "platform/ProfileFile.h"
 #include "platform/Win1252.h"
 #include "res/ExecutableStrings.h"
@@ -19,17 +20,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
-
-namespace {
-
-std::string DirectoryOf(const std::string& strPath) {
-    const size_t nSlash = strPath.find_last_of('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    return nSlash == 0 ? std::string("/") : strPath.substr(0, nSlash);
-}
-
-} // namespace
 
 CVomarApp::CVomarApp() : CVomarApp(DirectoryOf(ExecutablePath()), DefaultSettingsPath()) {}
 
