@@ -3,6 +3,7 @@
 #include "core/ComRecord.h"
 #include "core/ReceivedChar.h"
 #include "core/RecordBuffer.h"
+#include "core/TriggerWindow.h"
 #include "platform/TimeSource.h"
 #include "serial/CWorkerOwner.h"
 
@@ -56,6 +57,9 @@ class CCaptureControl : public CWorkerOwner {
     bool IsCaptureStopped();
     bool IsHorizontalLayout();
     void LoadTriggerSequences();
+    // The trigger waits for its start sequence again: both windows empty,
+    // neither capturing nor stopped.
+    void ResetTrigger();
 
     void OnReceivedChar(const ReceivedChar& item);
     void ProcessRecord(ComRecord& record);
@@ -123,14 +127,8 @@ class CCaptureControl : public CWorkerOwner {
     ComRecord m_record;
 
     // Trigger.
-    std::unique_ptr<uint8_t[]> m_pStartBytes;
-    int m_nStartLen = 0;
-    std::unique_ptr<uint8_t[]> m_pStopBytes;
-    int m_nStopLen = 0;
-    std::unique_ptr<ComRecord[]> m_pStartWindow;
-    int m_nStartFill = 0;
-    std::unique_ptr<ComRecord[]> m_pStopWindow;
-    int m_nStopFill = 0;
+    STriggerWindow m_start;
+    STriggerWindow m_stop;
     bool m_bCapturing = false;
     bool m_bTriggerStopped = false;
 
@@ -153,10 +151,6 @@ class CCaptureControl : public CWorkerOwner {
 
     CCaptureHost& m_host;
     CTimeSource m_timeSource;
-
-    // Ring positions of the trigger windows (oldest record).
-    int m_nStartHead = 0;
-    int m_nStopHead = 0;
 
     // Every swap or restart of the current buffer begins a new generation;
     // a range handed to the refresh thread is shown only while its

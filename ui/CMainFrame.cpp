@@ -435,10 +435,7 @@ void CMainFrame::OnTriggerSettings() {
     if (dlg.DoModal() != IDOK)
         return;
     // The trigger waits for its start sequence again, with the new settings.
-    m_nStartFill = 0;
-    m_nStopFill = 0;
-    m_bCapturing = false;
-    m_bTriggerStopped = false;
+    ResetTrigger();
     LoadTriggerSequences();
 }
 

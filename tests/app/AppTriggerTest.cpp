@@ -73,7 +73,7 @@ TEST_F(AppTriggerTest, OkReArmsTheTriggerOnTheNewStartSequence) {
     ASSERT_TRUE(bShown);
     EXPECT_EQ(Frame().m_pSettings->m_strStartSeq, "5859");
     EXPECT_EQ(Frame().m_pSettings->m_bTriggerEnabled, 1);
-    EXPECT_EQ(Frame().m_nStartLen, 2);
+    EXPECT_EQ(Frame().m_start.m_nLen, 2);
     EXPECT_FALSE(Frame().m_bCapturing);
 
     // Capture on: the simulator plays its script.

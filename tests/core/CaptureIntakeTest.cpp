@@ -286,8 +286,8 @@ TEST_F(CaptureFixture, ClearCaptureResetsBuffersCountersAndTrigger) {
     EXPECT_EQ(m_pCapture->m_nShown, 0);
     EXPECT_FALSE(m_pCapture->m_bCapturing);
     EXPECT_FALSE(m_pCapture->m_bTriggerStopped);
-    EXPECT_EQ(m_pCapture->m_nStartFill, 0);
-    EXPECT_EQ(m_pCapture->m_nStopFill, 0);
+    EXPECT_EQ(m_pCapture->m_start.m_nFill, 0);
+    EXPECT_EQ(m_pCapture->m_stop.m_nFill, 0);
     EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
     EXPECT_EQ(m_host.m_clears, (std::vector<bool>{false, false}));
     EXPECT_EQ(m_host.m_nStatusUpdates, nStatus + 1);

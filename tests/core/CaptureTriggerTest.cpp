@@ -32,7 +32,7 @@ class TriggerTest : public CaptureFixture {
 TEST_F(TriggerTest, StartSequenceBeginsTheCaptureInTheOtherBuffer) {
     CreateTrigger("41 42", "");
     EXPECT_EQ(Settings().m_strStartSeq, "4142");
-    EXPECT_EQ(m_pCapture->m_nStartLen, 2);
+    EXPECT_EQ(m_pCapture->m_start.m_nLen, 2);
     FeedText(201, "x");
     FeedText(202, "other");
     FeedText(201, "A");
@@ -106,7 +106,7 @@ TEST_F(TriggerTest, EventsOnTheTriggerPortAreStoredWhileWaiting) {
 
 TEST_F(TriggerTest, EmptyStartSequenceStartsOnceUntilTheStateIsReset) {
     CreateTrigger("", "5A");
-    EXPECT_EQ(m_pCapture->m_nStartLen, 0);
+    EXPECT_EQ(m_pCapture->m_start.m_nLen, 0);
     FeedText(202, "q");
     FeedText(201, "s"); // starts the capture, not stored itself
     EXPECT_TRUE(m_pCapture->m_bCapturing);
@@ -117,8 +117,7 @@ TEST_F(TriggerTest, EmptyStartSequenceStartsOnceUntilTheStateIsReset) {
     EXPECT_FALSE(m_pCapture->m_bCapturing);
     EXPECT_EQ(Stored(), "abZ");
     // The trigger command's reset arms it again.
-    m_pCapture->m_nStartFill = m_pCapture->m_nStopFill = 0;
-    m_pCapture->m_bCapturing = m_pCapture->m_bTriggerStopped = false;
+    m_pCapture->ResetTrigger();
     m_pCapture->LoadTriggerSequences();
     FeedText(201, "tu");
     EXPECT_EQ(Stored(), "u");
@@ -133,7 +132,7 @@ TEST_F(TriggerTest, TriggerPortOfNeitherInterfaceStoresNothing) {
 
 TEST_F(TriggerTest, TriggerOffStoresEverything) {
     CreateTrigger("41", "42", [](CSettings& s) { s.m_bTriggerEnabled = 0; });
-    EXPECT_EQ(m_pCapture->m_nStartLen, 0); // not even read
+    EXPECT_EQ(m_pCapture->m_start.m_nLen, 0); // not even read
     EXPECT_EQ(Settings().m_strStartSeq, "41");
     FeedText(201, "xB");
     FeedText(202, "y");
