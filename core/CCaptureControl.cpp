@@ -6,6 +6,7 @@
 #include "core/TriggerWindow.h"
 #include "core/ValueCodes.h"
 #include "render/TimeFormat.h"
+#include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
 #include "serial/CRefreshThread.h"
 #include "serial/ComReaderThread.h"
@@ -261,16 +262,10 @@ void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {
 }
 
 int CCaptureControl::CurrentDisplayMode() const {
-    const std::string& strDisplay = m_pSettings->m_strDisplay;
-    if (strDisplay == "Hexadezimal")
-        return 0;
-    if (strDisplay == "Reine Hexanzeige")
-        return 1;
-    if (strDisplay == "ASCII-Anzeige")
-        return 2;
+    const int nMode = DisplayModeFromWord(m_pSettings->m_strDisplay);
     // Not one of the three words: the records render as plain hex, the
     // mode the program starts with.
-    return 0;
+    return nMode >= 0 ? nMode : DISPLAY_HEX;
 }
 
 void CCaptureControl::StoreRecord(ComRecord& record) {

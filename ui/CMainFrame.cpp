@@ -2,6 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/SerialDeviceMap.h"
+#include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
@@ -56,6 +57,18 @@ constexpr int kFrameCommands[] = {
     ID_DISPLAY_HEX,    ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,    ID_CAPTURE_CLEAR,
     ID_EDIT_CLEAR_ALL, ID_APP_EXIT,         ID_BUFFER_SIZE,   ID_TIME_BASE,       ID_LANGUAGE,
     ID_LOGGING,        ID_HELP_TEXT,        ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS};
+
+// Each display mode's menu command and status pane text.
+struct SDisplayCommand {
+    int nMode;
+    int nCommandId;
+    int nStatusId;
+};
+constexpr SDisplayCommand kDisplayCommands[] = {
+    {DISPLAY_HEX, ID_DISPLAY_HEX, IDS_STATUS_HEX},
+    {DISPLAY_PURE_HEX, ID_DISPLAY_PURE_HEX, IDS_STATUS_PURE_HEX},
+    {DISPLAY_ASCII, ID_DISPLAY_ASCII, IDS_STATUS_ASCII},
+};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -225,13 +238,9 @@ void CMainFrame::moveEvent(QMoveEvent* pEvent) {
 // ---------------------------------------------------------------- state
 
 void CMainFrame::ApplyDisplaySettings() {
-    const std::string strDisplay = m_pSettings->m_strDisplay;
-    if (strDisplay == "Hexadezimal")
-        OnDisplayHex();
-    else if (strDisplay == "Reine Hexanzeige")
-        OnDisplayPureHex();
-    else if (strDisplay == "ASCII-Anzeige")
-        OnDisplayAscii();
+    const int nMode = DisplayModeFromWord(m_pSettings->m_strDisplay);
+    if (nMode >= 0)
+        SetDisplayMode(nMode);
     SetCommandChecked(ID_CAPTURE_STOP, m_pSettings->m_nStopMode != 0);
     SetLayout(std::string(m_pSettings->m_strLayout));
     UpdateStatusBar();
@@ -252,14 +261,12 @@ void CMainFrame::UpdateStatusBar() {
     m_panes[2]->setText(text(IsHorizontalLayout() ? IDS_STATUS_HORIZONTAL : IDS_STATUS_VERTICAL));
     // Without any mode checked (a settings file naming none of the three)
     // new records render as hexadecimal, so that is what the pane says.
-    int nMode = IDS_STATUS_HEX;
-    if (IsCommandChecked(ID_DISPLAY_ASCII))
-        nMode = IDS_STATUS_ASCII;
-    if (IsCommandChecked(ID_DISPLAY_HEX))
-        nMode = IDS_STATUS_HEX;
-    if (IsCommandChecked(ID_DISPLAY_PURE_HEX))
-        nMode = IDS_STATUS_PURE_HEX;
-    m_panes[3]->setText(text(nMode));
+    int nModeText = IDS_STATUS_HEX;
+    for (const SDisplayCommand& command : kDisplayCommands) {
+        if (IsCommandChecked(command.nCommandId))
+            nModeText = command.nStatusId;
+    }
+    m_panes[3]->setText(text(nModeText));
     m_panes[4]->setText(CMenuBuilder::ToQString(
         PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), m_nCount * (1.0 / 1024.0))));
 }
@@ -342,26 +349,21 @@ void CMainFrame::OnCommand(int nId) {
 }
 
 void CMainFrame::OnDisplayHex() {
-    SetCommandChecked(ID_DISPLAY_HEX, true);
-    SetCommandChecked(ID_DISPLAY_PURE_HEX, false);
-    SetCommandChecked(ID_DISPLAY_ASCII, false);
-    m_pSettings->m_strDisplay = "Hexadezimal";
-    UpdateStatusBar();
+    SetDisplayMode(DISPLAY_HEX);
 }
 
 void CMainFrame::OnDisplayPureHex() {
-    SetCommandChecked(ID_DISPLAY_PURE_HEX, true);
-    SetCommandChecked(ID_DISPLAY_HEX, false);
-    SetCommandChecked(ID_DISPLAY_ASCII, false);
-    m_pSettings->m_strDisplay = "Reine Hexanzeige";
-    UpdateStatusBar();
+    SetDisplayMode(DISPLAY_PURE_HEX);
 }
 
 void CMainFrame::OnDisplayAscii() {
-    SetCommandChecked(ID_DISPLAY_ASCII, true);
-    SetCommandChecked(ID_DISPLAY_HEX, false);
-    SetCommandChecked(ID_DISPLAY_PURE_HEX, false);
-    m_pSettings->m_strDisplay = "ASCII-Anzeige";
+    SetDisplayMode(DISPLAY_ASCII);
+}
+
+void CMainFrame::SetDisplayMode(int nMode) {
+    for (const SDisplayCommand& command : kDisplayCommands)
+        SetCommandChecked(command.nCommandId, command.nMode == nMode);
+    m_pSettings->m_strDisplay = DisplayModeWord(nMode);
     UpdateStatusBar();
 }
 

@@ -62,6 +62,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnDisplayHex();
     void OnDisplayPureHex();
     void OnDisplayAscii();
+    // Checks the command of display mode nMode (DISPLAY_...), unchecks the
+    // other two and keeps the mode's word in the settings.
+    void SetDisplayMode(int nMode);
     void OnStop();
     void OnEditClearAll();
     void OnBufferSize();
