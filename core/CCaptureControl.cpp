@@ -351,6 +351,11 @@ void CCaptureControl::ReportLineError(int nValue, int nPort) {
     *pOpen = false;
 }
 
+void CCaptureControl::SaveSettings() {
+    if (m_pSettings)
+        m_pSettings->Save();
+}
+
 // ---------------------------------------------------------------- trigger
 
 void CCaptureControl::LoadTriggerSequences() {

@@ -51,7 +51,18 @@ class CCaptureControl : public CWorkerOwner {
     // starts the timer. The ports stay closed.
     void OnCreateCapture(std::unique_ptr<CSettings> pSettings);
 
-    void OpenPorts();
+    // The settings; they exist from OnCreateCapture on.
+    CSettings& GetSettings() const { return *m_pSettings; }
+    // Writes the settings file, once the capture was set up.
+    void SaveSettings();
+
+    // The current buffer: intake appends to it, and its first GetCount()
+    // records are the capture. It holds GetBufferSize() records.
+    ComRecord* GetCurrentBuffer() { return m_pCurrent; }
+    const ComRecord* GetCurrentBuffer() const { return m_pCurrent; }
+    int GetCount() const { return m_nCount; }
+    int GetBufferSize() const { return m_nBufferSize; }
+
     void ClosePorts();
     void UpdateCaptureState();
     bool IsCaptureStopped();
@@ -60,27 +71,16 @@ class CCaptureControl : public CWorkerOwner {
     // The trigger waits for its start sequence again: both windows empty,
     // neither capturing nor stopped.
     void ResetTrigger();
+    // The next timer tick shows every record not shown yet.
+    void ForceRefresh() { m_bForceRefresh = true; }
 
+    // What the readers, the refresh thread and the timer hand over, on the
+    // user-interface thread.
     void OnReceivedChar(const ReceivedChar& item);
-    void ProcessRecord(ComRecord& record);
-    void StoreRecord(ComRecord& record);
-    void OnBufferFull();
-    void SwapBuffers();
-    // Line events that need the user: an overrun, an overflow, a device
-    // that went away from port nPort.
-    void ReportLineError(int nValue, int nPort);
-    // A port that failed to open: the module's text nStringId, the device
-    // and the system's reason, and a hint where one helps.
-    void ReportOpenFailure(int nStringId, const ComReaderThread& reader);
-    void ReportVanishedDevice(int nPort);
-
     void OnTimer();
-    void CheckRefresh();
-    void RefreshViews(int nFirst, int nLast);
     void OnShowRecords(int nFirst, int nLast);
     void OnUpdateView();
     void OnClearView(bool bKeep);
-    void StartLogWriter(int nCount);
     void OnClose();
 
     // The capture reset of the clear command and of a new buffer size: the
@@ -92,6 +92,37 @@ class CCaptureControl : public CWorkerOwner {
     void ClearCapture(bool bUpdateStatusBar);
     // Shows the whole current buffer again in a new or freshly cleared view.
     void RefillView();
+
+  private:
+    // Tests read and set the state below through it.
+    friend class CCaptureProbe;
+
+    void OpenPorts();
+    void ProcessRecord(ComRecord& record);
+    void StoreRecord(ComRecord& record);
+    void OnBufferFull();
+    void SwapBuffers();
+    // Line events that need the user: an overrun, an overflow, a device
+    // that went away from port nPort.
+    void ReportLineError(int nValue, int nPort);
+    // A port that failed to open: the module's text nStringId, the device
+    // and the system's reason, and a hint where one helps.
+    void ReportOpenFailure(int nStringId, const ComReaderThread& reader);
+    void ReportVanishedDevice(int nPort);
+    void CheckRefresh();
+    void RefreshViews(int nFirst, int nLast);
+    void StartLogWriter(int nCount);
+
+    void AllocateBuffers();
+    void StopReaders();
+    void DropIntake();
+    void ShowPending();
+    void DrainIntake();
+    void ReportNotLogged();
+    void ReportLogFailure(const std::string& strFileName, int nError);
+    void FinishLogWriter();
+    void StopRefresher();
+    int CurrentDisplayMode() const;
 
     // Settings and time source.
     std::unique_ptr<CSettings> m_pSettings;
@@ -126,7 +157,7 @@ class CCaptureControl : public CWorkerOwner {
     int64_t m_llLast2 = 0;
     ComRecord m_record;
 
-    // Trigger.
+    // Trigger: the start and the stop sequence with their windows.
     STriggerWindow m_start;
     STriggerWindow m_stop;
     bool m_bCapturing = false;
@@ -136,18 +167,6 @@ class CCaptureControl : public CWorkerOwner {
     // last told, and the most the writer may have waiting.
     int64_t m_nNotLogged = 0;
     int m_nLogBacklogLimit = kLogBacklogLimit;
-
-  private:
-    void AllocateBuffers();
-    void StopReaders();
-    void DropIntake();
-    void ShowPending();
-    void DrainIntake();
-    void ReportNotLogged();
-    void ReportLogFailure(const std::string& strFileName, int nError);
-    void FinishLogWriter();
-    void StopRefresher();
-    int CurrentDisplayMode() const;
 
     CCaptureHost& m_host;
     CTimeSource m_timeSource;

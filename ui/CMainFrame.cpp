@@ -90,8 +90,7 @@ CMainFrame::~CMainFrame() {
     // still stops every worker before anything they use goes away.
     if (m_bCaptureCreated && !m_bClosed)
         ShutDown();
-    if (m_pSettings)
-        m_pSettings->Save();
+    SaveSettings();
 }
 
 void CMainFrame::SetAppCommands(std::map<int, std::function<void()>> commands) {
@@ -154,7 +153,7 @@ bool CMainFrame::LoadFrame(int nId) {
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;
-    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
                    [this](int nStringId) { ShowMessage(nStringId); });
     CSplashWnd::ShowSplashScreen(this, m_bitmap);
     return true;
@@ -238,16 +237,16 @@ void CMainFrame::moveEvent(QMoveEvent* pEvent) {
 // ---------------------------------------------------------------- state
 
 void CMainFrame::ApplyDisplaySettings() {
-    const int nMode = DisplayModeFromWord(m_pSettings->m_strDisplay);
+    const int nMode = DisplayModeFromWord(GetSettings().m_strDisplay);
     if (nMode >= 0)
         SetDisplayMode(nMode);
-    SetCommandChecked(ID_CAPTURE_STOP, m_pSettings->m_nStopMode != 0);
-    SetLayout(std::string(m_pSettings->m_strLayout));
+    SetCommandChecked(ID_CAPTURE_STOP, GetSettings().m_nStopMode != 0);
+    SetLayout(std::string(GetSettings().m_strLayout));
     UpdateStatusBar();
 }
 
 void CMainFrame::SetLayout(const std::string& strLayout) {
-    m_pSettings->m_strLayout = strLayout;
+    GetSettings().m_strLayout = strLayout;
     const bool bHorizontal = strLayout == "Horizontal";
     SetCommandChecked(ID_ARRANGE_HORIZONTAL, bHorizontal);
     SetCommandChecked(ID_ARRANGE_VERTICAL, !bHorizontal);
@@ -268,7 +267,7 @@ void CMainFrame::UpdateStatusBar() {
     }
     m_panes[3]->setText(text(nModeText));
     m_panes[4]->setText(CMenuBuilder::ToQString(
-        PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), m_nCount * (1.0 / 1024.0))));
+        PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), GetCount() * (1.0 / 1024.0))));
 }
 
 QString CMainFrame::GetPaneText(int nPane) const {
@@ -363,7 +362,7 @@ void CMainFrame::OnDisplayAscii() {
 void CMainFrame::SetDisplayMode(int nMode) {
     for (const SDisplayCommand& command : kDisplayCommands)
         SetCommandChecked(command.nCommandId, command.nMode == nMode);
-    m_pSettings->m_strDisplay = DisplayModeWord(nMode);
+    GetSettings().m_strDisplay = DisplayModeWord(nMode);
     UpdateStatusBar();
 }
 
@@ -374,7 +373,7 @@ void CMainFrame::OnStop() {
     } else {
         SetCommandChecked(ID_CAPTURE_STOP, true);
         UpdateCaptureState();
-        m_bForceRefresh = true;
+        ForceRefresh();
     }
     UpdateStatusBar();
 }
@@ -424,16 +423,16 @@ void CMainFrame::OnPortSettings() {
         return;
     // The ports reopen by the new map; the file gets it when the settings
     // are saved.
-    SetSerialDeviceMap(m_pSettings->m_devices);
+    SetSerialDeviceMap(GetSettings().m_devices);
     ClosePorts();
-    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
                    [this](int nStringId) { ShowMessage(nStringId); });
     UpdateCaptureState();
 }
 
 void CMainFrame::OnTriggerSettings() {
     CTriggerDlg dlg(m_module, this);
-    dlg.m_pSettings = m_pSettings.get();
+    dlg.m_pSettings = &GetSettings();
     if (dlg.DoModal() != IDOK)
         return;
     // The trigger waits for its start sequence again, with the new settings.
