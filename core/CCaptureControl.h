@@ -63,6 +63,8 @@ class CCaptureControl : public CWorkerOwner {
     int GetCount() const { return m_nCount; }
     int GetBufferSize() const { return m_nBufferSize; }
 
+    // The ports follow the Stop command's check mark; the layout is the
+    // check mark of the horizontal layout command.
     void ClosePorts();
     void UpdateCaptureState();
     bool IsCaptureStopped();
@@ -74,8 +76,8 @@ class CCaptureControl : public CWorkerOwner {
     // The next timer tick shows every record not shown yet.
     void ForceRefresh() { m_bForceRefresh = true; }
 
-    // What the readers, the refresh thread and the timer hand over, on the
-    // user-interface thread.
+    // Handlers on the user-interface thread: a reader's item, the timer
+    // tick, a range from the refresh thread, the view messages, closing.
     void OnReceivedChar(const ReceivedChar& item);
     void OnTimer();
     void OnShowRecords(int nFirst, int nLast);
