@@ -6,6 +6,7 @@
 #include "core/TriggerWindow.h"
 #include "core/ValueCodes.h"
 #include "render/TimeFormat.h"
+#include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
 #include "serial/CRefreshThread.h"
 #include "serial/ComReaderThread.h"
@@ -112,8 +113,7 @@ void CCaptureControl::OnCreateCapture(std::unique_ptr<CSettings> pSettings) {
     m_bBusy = false;
     m_nCount = 0;
     m_nShown = 0;
-    m_nStartFill = m_nStopFill = 0;
-    m_bCapturing = m_bTriggerStopped = false;
+    ResetTrigger();
     m_pSettings = std::move(pSettings);
     // The views render times with the frequency of this capture's clock.
     SetCounterFrequency(m_llFrequency);
@@ -262,16 +262,10 @@ void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {
 }
 
 int CCaptureControl::CurrentDisplayMode() const {
-    const std::string& strDisplay = m_pSettings->m_strDisplay;
-    if (strDisplay == "Hexadezimal")
-        return 0;
-    if (strDisplay == "Reine Hexanzeige")
-        return 1;
-    if (strDisplay == "ASCII-Anzeige")
-        return 2;
+    const int nMode = DisplayModeFromWord(m_pSettings->m_strDisplay);
     // Not one of the three words: the records render as plain hex, the
     // mode the program starts with.
-    return 0;
+    return nMode >= 0 ? nMode : DISPLAY_HEX;
 }
 
 void CCaptureControl::StoreRecord(ComRecord& record) {
@@ -357,21 +351,25 @@ void CCaptureControl::ReportLineError(int nValue, int nPort) {
     *pOpen = false;
 }
 
+void CCaptureControl::SaveSettings() {
+    if (m_pSettings)
+        m_pSettings->Save();
+}
+
 // ---------------------------------------------------------------- trigger
 
 void CCaptureControl::LoadTriggerSequences() {
     if (m_pSettings->m_bTriggerEnabled != 1)
         return;
-    m_pStartBytes = ParseSequence(m_pSettings->m_strStartSeq, m_nStartLen);
-    m_pStopBytes = ParseSequence(m_pSettings->m_strStopSeq, m_nStopLen);
-    if (m_nStartLen > 0) {
-        m_pStartWindow = std::make_unique<ComRecord[]>(static_cast<size_t>(m_nStartLen));
-        m_nStartFill = 0;
-    }
-    if (m_nStopLen > 0) {
-        m_pStopWindow = std::make_unique<ComRecord[]>(static_cast<size_t>(m_nStopLen));
-        m_nStopFill = 0;
-    }
+    m_start.SetSequence(m_pSettings->m_strStartSeq);
+    m_stop.SetSequence(m_pSettings->m_strStopSeq);
+}
+
+void CCaptureControl::ResetTrigger() {
+    m_start.m_nFill = 0;
+    m_stop.m_nFill = 0;
+    m_bCapturing = false;
+    m_bTriggerStopped = false;
 }
 
 void CCaptureControl::ProcessRecord(ComRecord& record) {
@@ -390,10 +388,9 @@ void CCaptureControl::ProcessRecord(ComRecord& record) {
         return;
     }
     if (!m_bCapturing) {
-        m_nStopFill = 0;
-        if (m_nStartLen > 0) {
-            if (!TriggerWindowStep(m_pStartWindow.get(), m_nStartLen, m_nStartFill, m_nStartHead,
-                                   record, m_pStartBytes.get()))
+        m_stop.m_nFill = 0;
+        if (m_start.m_nLen > 0) {
+            if (!TriggerWindowStep(m_start, record))
                 return;
         } else if (m_bTriggerStopped) {
             return;
@@ -403,19 +400,18 @@ void CCaptureControl::ProcessRecord(ComRecord& record) {
         OnClearView(false);
         // The start sequence becomes the first records of the new capture,
         // oldest first.
-        const int nFill = m_nStartLen > 0 ? m_nStartFill : 0;
+        const int nFill = m_start.m_nLen > 0 ? m_start.m_nFill : 0;
         for (int k = 0; k < nFill; ++k) {
-            ComRecord startRecord = m_pStartWindow[(m_nStartHead + k) % m_nStartLen];
+            ComRecord startRecord = m_start.Record(k);
             StoreRecord(startRecord);
         }
         return;
     }
     StoreRecord(record);
-    m_nStartFill = 0;
-    if (m_nStopLen > 0) {
+    m_start.m_nFill = 0;
+    if (m_stop.m_nLen > 0) {
         const ComRecord stored = record;
-        const bool bMatch = TriggerWindowStep(m_pStopWindow.get(), m_nStopLen, m_nStopFill,
-                                              m_nStopHead, stored, m_pStopBytes.get());
+        const bool bMatch = TriggerWindowStep(m_stop, stored);
         m_bCapturing = !bMatch;
         m_bTriggerStopped = bMatch;
         if (bMatch) {
@@ -608,8 +604,7 @@ void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
     OnClearView(false);
     m_nCount = 0;
     m_nShown = 0;
-    m_nStartFill = m_nStopFill = 0;
-    m_bCapturing = m_bTriggerStopped = false;
+    ResetTrigger();
     FinishLogWriter();
     AllocateBuffers();
     if (bUpdateStatusBar)

@@ -3,6 +3,7 @@
 #include "core/ComRecord.h"
 #include "core/ReceivedChar.h"
 #include "core/RecordBuffer.h"
+#include "core/TriggerWindow.h"
 #include "platform/TimeSource.h"
 #include "serial/CWorkerOwner.h"
 
@@ -50,33 +51,38 @@ class CCaptureControl : public CWorkerOwner {
     // starts the timer. The ports stay closed.
     void OnCreateCapture(std::unique_ptr<CSettings> pSettings);
 
-    void OpenPorts();
+    // The settings; they exist from OnCreateCapture on.
+    CSettings& GetSettings() const { return *m_pSettings; }
+    // Writes the settings file, once the capture was set up.
+    void SaveSettings();
+
+    // The current buffer: intake appends to it, and its first GetCount()
+    // records are the capture. It holds GetBufferSize() records.
+    ComRecord* GetCurrentBuffer() { return m_pCurrent; }
+    const ComRecord* GetCurrentBuffer() const { return m_pCurrent; }
+    int GetCount() const { return m_nCount; }
+    int GetBufferSize() const { return m_nBufferSize; }
+
+    // The ports follow the Stop command's check mark; the layout is the
+    // check mark of the horizontal layout command.
     void ClosePorts();
     void UpdateCaptureState();
     bool IsCaptureStopped();
     bool IsHorizontalLayout();
     void LoadTriggerSequences();
+    // The trigger waits for its start sequence again: both windows empty,
+    // neither capturing nor stopped.
+    void ResetTrigger();
+    // The next timer tick shows every record not shown yet.
+    void ForceRefresh() { m_bForceRefresh = true; }
 
+    // Handlers on the user-interface thread: a reader's item, the timer
+    // tick, a range from the refresh thread, the view messages, closing.
     void OnReceivedChar(const ReceivedChar& item);
-    void ProcessRecord(ComRecord& record);
-    void StoreRecord(ComRecord& record);
-    void OnBufferFull();
-    void SwapBuffers();
-    // Line events that need the user: an overrun, an overflow, a device
-    // that went away from port nPort.
-    void ReportLineError(int nValue, int nPort);
-    // A port that failed to open: the module's text nStringId, the device
-    // and the system's reason, and a hint where one helps.
-    void ReportOpenFailure(int nStringId, const ComReaderThread& reader);
-    void ReportVanishedDevice(int nPort);
-
     void OnTimer();
-    void CheckRefresh();
-    void RefreshViews(int nFirst, int nLast);
     void OnShowRecords(int nFirst, int nLast);
     void OnUpdateView();
     void OnClearView(bool bKeep);
-    void StartLogWriter(int nCount);
     void OnClose();
 
     // The capture reset of the clear command and of a new buffer size: the
@@ -88,6 +94,37 @@ class CCaptureControl : public CWorkerOwner {
     void ClearCapture(bool bUpdateStatusBar);
     // Shows the whole current buffer again in a new or freshly cleared view.
     void RefillView();
+
+  private:
+    // Tests read and set the state below through it.
+    friend class CCaptureProbe;
+
+    void OpenPorts();
+    void ProcessRecord(ComRecord& record);
+    void StoreRecord(ComRecord& record);
+    void OnBufferFull();
+    void SwapBuffers();
+    // Line events that need the user: an overrun, an overflow, a device
+    // that went away from port nPort.
+    void ReportLineError(int nValue, int nPort);
+    // A port that failed to open: the module's text nStringId, the device
+    // and the system's reason, and a hint where one helps.
+    void ReportOpenFailure(int nStringId, const ComReaderThread& reader);
+    void ReportVanishedDevice(int nPort);
+    void CheckRefresh();
+    void RefreshViews(int nFirst, int nLast);
+    void StartLogWriter(int nCount);
+
+    void AllocateBuffers();
+    void StopReaders();
+    void DropIntake();
+    void ShowPending();
+    void DrainIntake();
+    void ReportNotLogged();
+    void ReportLogFailure(const std::string& strFileName, int nError);
+    void FinishLogWriter();
+    void StopRefresher();
+    int CurrentDisplayMode() const;
 
     // Settings and time source.
     std::unique_ptr<CSettings> m_pSettings;
@@ -122,15 +159,9 @@ class CCaptureControl : public CWorkerOwner {
     int64_t m_llLast2 = 0;
     ComRecord m_record;
 
-    // Trigger.
-    std::unique_ptr<uint8_t[]> m_pStartBytes;
-    int m_nStartLen = 0;
-    std::unique_ptr<uint8_t[]> m_pStopBytes;
-    int m_nStopLen = 0;
-    std::unique_ptr<ComRecord[]> m_pStartWindow;
-    int m_nStartFill = 0;
-    std::unique_ptr<ComRecord[]> m_pStopWindow;
-    int m_nStopFill = 0;
+    // Trigger: the start and the stop sequence with their windows.
+    STriggerWindow m_start;
+    STriggerWindow m_stop;
     bool m_bCapturing = false;
     bool m_bTriggerStopped = false;
 
@@ -139,24 +170,8 @@ class CCaptureControl : public CWorkerOwner {
     int64_t m_nNotLogged = 0;
     int m_nLogBacklogLimit = kLogBacklogLimit;
 
-  private:
-    void AllocateBuffers();
-    void StopReaders();
-    void DropIntake();
-    void ShowPending();
-    void DrainIntake();
-    void ReportNotLogged();
-    void ReportLogFailure(const std::string& strFileName, int nError);
-    void FinishLogWriter();
-    void StopRefresher();
-    int CurrentDisplayMode() const;
-
     CCaptureHost& m_host;
     CTimeSource m_timeSource;
-
-    // Ring positions of the trigger windows (oldest record).
-    int m_nStartHead = 0;
-    int m_nStopHead = 0;
 
     // Every swap or restart of the current buffer begins a new generation;
     // a range handed to the refresh thread is shown only while its

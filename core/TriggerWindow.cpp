@@ -1,9 +1,23 @@
 #include "core/TriggerWindow.h"
 
-bool TriggerWindowStep(ComRecord* pWindow, int nLength, int& nFill, int& nHead,
-                       const ComRecord& record, const uint8_t* pSequence) {
+#include "core/TriggerSequence.h"
+
+void STriggerWindow::SetSequence(std::string& strText) {
+    m_pBytes = ParseSequence(strText, m_nLen);
+    if (m_nLen > 0) {
+        m_pWindow = std::make_unique<ComRecord[]>(static_cast<size_t>(m_nLen));
+        m_nFill = 0;
+    }
+}
+
+bool TriggerWindowStep(STriggerWindow& window, const ComRecord& record) {
+    const int nLength = window.m_nLen;
+    ComRecord* pWindow = window.m_pWindow.get();
+    const uint8_t* pSequence = window.m_pBytes.get();
     if (nLength <= 0 || pWindow == nullptr || pSequence == nullptr)
         return false;
+    int& nFill = window.m_nFill;
+    int& nHead = window.m_nHead;
     if (nFill < nLength) {
         if (nFill == 0)
             nHead = 0;
@@ -20,7 +34,7 @@ bool TriggerWindowStep(ComRecord* pWindow, int nLength, int& nFill, int& nHead,
     if (record.value != pSequence[nLength - 1])
         return false;
     for (int k = 0; k < nLength - 1; ++k) {
-        if (pWindow[(nHead + k) % nLength].value != pSequence[k])
+        if (window.Record(k).value != pSequence[k])
             return false;
     }
     return true;

@@ -1,5 +1,9 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/FilePath.h"
+#include "platform/HexDigit.h"
+#include "platform/UniqueFd.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -94,15 +98,6 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 int ParseProfileInt(std::string_view text) {
@@ -137,17 +132,10 @@ int ParseProfileInt(std::string_view text) {
     uint32_t result = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else
+        const int nDigit = HexDigit(c);
+        if (nDigit < 0 || static_cast<uint32_t>(nDigit) >= base)
             break;
-        if (digit >= base)
-            break;
+        const uint32_t digit = static_cast<uint32_t>(nDigit);
         result = result * base + digit; // wraps modulo 2^32, as the platform's does
     }
     if (negative)
@@ -221,33 +209,30 @@ bool CProfileFile::Load(const std::string& strPath) {
     m_lines.clear();
     m_bCrLf = false;
     m_nLastError = 0;
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const UniqueFd fd(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.IsValid()) {
         if (errno == ENOENT)
             return true;
         m_nLastError = errno;
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.Get(), &st) != 0) {
         m_nLastError = errno;
-        ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
         m_nLastError = S_ISDIR(st.st_mode) ? EISDIR : (S_ISREG(st.st_mode) ? EFBIG : EINVAL);
-        ::close(fd);
         return false;
     }
     std::string data;
     char buffer[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             m_nLastError = errno;
-            ::close(fd);
             return false;
         }
         if (n == 0)
@@ -255,11 +240,9 @@ bool CProfileFile::Load(const std::string& strPath) {
         data.append(buffer, static_cast<size_t>(n));
         if (data.size() > kMaxFileSize) { // grew while being read
             m_nLastError = EFBIG;
-            ::close(fd);
             return false;
         }
     }
-    ::close(fd);
     Parse(data);
     return true;
 }
@@ -298,28 +281,28 @@ bool CProfileFile::Save(const std::string& strPath) {
 
     static std::atomic<unsigned> s_nCounter{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd.IsValid(); ++attempt) {
         temp = target + ".tmp" + std::to_string(::getpid()) + "-" +
                std::to_string(s_nCounter.fetch_add(1, std::memory_order_relaxed));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
+        fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd.IsValid() && errno != EEXIST) {
             m_nLastError = errno;
             return false;
         }
     }
-    if (fd < 0) {
+    if (!fd.IsValid()) {
         m_nLastError = EEXIST;
         return false;
     }
-    bool ok = WriteAll(fd, GetText());
+    bool ok = WriteAll(fd.Get(), GetText());
     if (ok && existed)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
     if (ok)
-        ok = ::fsync(fd) == 0;
+        ok = ::fsync(fd.Get()) == 0;
     if (!ok)
         m_nLastError = errno;
-    if (::close(fd) != 0 && ok) {
+    if (!fd.Close() && ok) {
         m_nLastError = errno;
         ok = false;
     }
@@ -333,11 +316,9 @@ bool CProfileFile::Save(const std::string& strPath) {
     }
     // Make the rename itself durable; a failure here changes nothing for the
     // running program, so it is not reported.
-    const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const UniqueFd dir(::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.IsValid())
+        ::fsync(dir.Get());
     return true;
 }
 

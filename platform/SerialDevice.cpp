@@ -1,5 +1,7 @@
 #include "platform/SerialDevice.h"
 
+#include "platform/UniqueFd.h"
+
 #include <asm/termbits.h>
 #include <cerrno>
 #include <cstring>
@@ -53,37 +55,32 @@ bool CSerialDevice::Fail() {
 
 bool CSerialDevice::Open(const std::string& strPath) {
     Close();
-    const int fd = ::open(strPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(strPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsValid()) {
         return Fail();
     }
     struct termios2 tio {};
-    if (::ioctl(fd, TCGETS2, &tio) != 0) {
-        m_nLastError = errno;
-        ::close(fd);
-        return false;
+    if (::ioctl(fd.Get(), TCGETS2, &tio) != 0) {
+        return Fail();
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_nLastError = errno == EWOULDBLOCK ? EBUSY : errno;
-        ::close(fd);
-        return false;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            errno = EBUSY;
+        }
+        return Fail();
     }
-    if (::ioctl(fd, TIOCEXCL) != 0 && !IsNotSupported(errno)) {
-        m_nLastError = errno;
-        ::close(fd);
-        return false;
+    if (::ioctl(fd.Get(), TIOCEXCL) != 0 && !IsNotSupported(errno)) {
+        return Fail();
     }
-    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wake < 0) {
-        m_nLastError = errno;
-        ::close(fd);
-        return false;
+    UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!wake.IsValid()) {
+        return Fail();
     }
-    m_nFd = fd;
-    m_nWakeFd = wake;
+    m_nFd = fd.Release();
+    m_nWakeFd = wake.Release();
     m_bHungUp = false;
     m_bPollHangUp = false;
-    m_bPseudoTerminal = IsPseudoTerminalFd(fd);
+    m_bPseudoTerminal = IsPseudoTerminalFd(m_nFd);
     m_items.clear();
     m_nHead = 0;
     m_nEvents = 0;

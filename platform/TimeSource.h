@@ -6,7 +6,7 @@
 // path of the time arithmetic alive and testable. Fixed after construction,
 // so any thread may call GetTimeStamp.
 class CTimeSource {
-public:
+  public:
     static constexpr int64_t kHighResFrequency = 1'000'000'000;
     static constexpr int64_t kMillisecondFrequency = 1000;
 

@@ -18,6 +18,10 @@ constexpr std::string_view kControlNames[33] = {
 constexpr std::string_view kErrorNames[6] = {"!Frm!", "!IOE!", "!CBO!", "!IBO!", "!PEr!", "!TBF!"};
 
 constexpr int kBreak = 1001;
+
+// Indexed by display mode.
+constexpr const char* kDisplayModeWords[] = {"Hexadezimal", "Reine Hexanzeige", "ASCII-Anzeige"};
+static_assert(DISPLAY_HEX == 0 && DISPLAY_PURE_HEX == 1 && DISPLAY_ASCII == 2);
 constexpr int kFirstError = 9010;
 constexpr int kLastError = 9015;
 
@@ -67,4 +71,18 @@ std::string FormatValue(int mode, int value) {
         return {};
     }
     return GetValueName(value);
+}
+
+const char* DisplayModeWord(int mode) {
+    if (mode < 0 || mode >= static_cast<int>(std::size(kDisplayModeWords)))
+        return nullptr;
+    return kDisplayModeWords[mode];
+}
+
+int DisplayModeFromWord(std::string_view word) {
+    for (int mode = 0; mode < static_cast<int>(std::size(kDisplayModeWords)); ++mode) {
+        if (word == kDisplayModeWords[mode])
+            return mode;
+    }
+    return -1;
 }

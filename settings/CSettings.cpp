@@ -1,5 +1,6 @@
 #include "settings/CSettings.h"
 
+#include "platform/FilePath.h"
 #include "platform/ProfileFile.h"
 #include "settings/SettingsPath.h"
 
@@ -122,8 +123,5 @@ void CSettings::Save() {
 std::string CSettings::GetLogFilePath() const {
     if (m_strLogFile.empty() || m_strLogFile.front() == '/')
         return m_strLogFile;
-    const size_t nSlash = m_strPath.rfind('/');
-    if (nSlash == std::string::npos)
-        return m_strLogFile;
-    return m_strPath.substr(0, nSlash + 1) + m_strLogFile;
+    return SiblingPath(m_strPath, m_strLogFile);
 }

@@ -1,6 +1,7 @@
 #include "ui/CHelpTextDlg.h"
 
 #include "platform/CResourceModule.h"
+#include "platform/FilePath.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 #include "settings/SettingsPath.h"
@@ -20,11 +21,7 @@ void CHelpTextDlg::SetHelpFilePath(std::string strPath) {
 }
 
 std::string CHelpTextDlg::HelpFileName() const {
-    const std::string strName = m_module.LoadString(IDS_HELP_FILE_NAME);
-    const size_t nSlash = m_strHelpFilePath.find_last_of('/');
-    if (nSlash == std::string::npos)
-        return strName;
-    return m_strHelpFilePath.substr(0, nSlash + 1) + strName;
+    return SiblingPath(m_strHelpFilePath, m_module.LoadString(IDS_HELP_FILE_NAME));
 }
 
 bool CHelpTextDlg::OnInitDialog() {

@@ -2,6 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/SerialDeviceMap.h"
+#include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
@@ -60,6 +61,18 @@ constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,  ID_
                                   ID_PORT_SETTINGS,    ID_TRIGGER_SETTINGS,  ID_FILE_PRINT,
                                   ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW};
 
+// Each display mode's menu command and status pane text.
+struct SDisplayCommand {
+    int nMode;
+    int nCommandId;
+    int nStatusId;
+};
+constexpr SDisplayCommand kDisplayCommands[] = {
+    {DISPLAY_HEX, ID_DISPLAY_HEX, IDS_STATUS_HEX},
+    {DISPLAY_PURE_HEX, ID_DISPLAY_PURE_HEX, IDS_STATUS_PURE_HEX},
+    {DISPLAY_ASCII, ID_DISPLAY_ASCII, IDS_STATUS_ASCII},
+};
+
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
     return pLabel->fontMetrics().horizontalAdvance(strText) + 2 * pLabel->margin() + 12;
@@ -80,8 +93,7 @@ CMainFrame::~CMainFrame() {
     // still stops every worker before anything they use goes away.
     if (m_bCaptureCreated && !m_bClosed)
         ShutDown();
-    if (m_pSettings)
-        m_pSettings->Save();
+    SaveSettings();
 }
 
 void CMainFrame::SetAppCommands(std::map<int, std::function<void()>> commands) {
@@ -151,7 +163,7 @@ bool CMainFrame::LoadFrame(int nId) {
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;
-    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
                    [this](int nStringId) { ShowMessage(nStringId); });
     CSplashWnd::ShowSplashScreen(this, m_bitmap);
     return true;
@@ -235,20 +247,16 @@ void CMainFrame::moveEvent(QMoveEvent* pEvent) {
 // ---------------------------------------------------------------- state
 
 void CMainFrame::ApplyDisplaySettings() {
-    const std::string strDisplay = m_pSettings->m_strDisplay;
-    if (strDisplay == "Hexadezimal")
-        OnDisplayHex();
-    else if (strDisplay == "Reine Hexanzeige")
-        OnDisplayPureHex();
-    else if (strDisplay == "ASCII-Anzeige")
-        OnDisplayAscii();
-    SetCommandChecked(ID_CAPTURE_STOP, m_pSettings->m_nStopMode != 0);
-    SetLayout(std::string(m_pSettings->m_strLayout));
+    const int nMode = DisplayModeFromWord(GetSettings().m_strDisplay);
+    if (nMode >= 0)
+        SetDisplayMode(nMode);
+    SetCommandChecked(ID_CAPTURE_STOP, GetSettings().m_nStopMode != 0);
+    SetLayout(std::string(GetSettings().m_strLayout));
     UpdateStatusBar();
 }
 
 void CMainFrame::SetLayout(const std::string& strLayout) {
-    m_pSettings->m_strLayout = strLayout;
+    GetSettings().m_strLayout = strLayout;
     const bool bHorizontal = strLayout == "Horizontal";
     SetCommandChecked(ID_ARRANGE_HORIZONTAL, bHorizontal);
     SetCommandChecked(ID_ARRANGE_VERTICAL, !bHorizontal);
@@ -262,16 +270,14 @@ void CMainFrame::UpdateStatusBar() {
     m_panes[2]->setText(text(IsHorizontalLayout() ? IDS_STATUS_HORIZONTAL : IDS_STATUS_VERTICAL));
     // Without any mode checked (a settings file naming none of the three)
     // new records render as hexadecimal, so that is what the pane says.
-    int nMode = IDS_STATUS_HEX;
-    if (IsCommandChecked(ID_DISPLAY_ASCII))
-        nMode = IDS_STATUS_ASCII;
-    if (IsCommandChecked(ID_DISPLAY_HEX))
-        nMode = IDS_STATUS_HEX;
-    if (IsCommandChecked(ID_DISPLAY_PURE_HEX))
-        nMode = IDS_STATUS_PURE_HEX;
-    m_panes[3]->setText(text(nMode));
+    int nModeText = IDS_STATUS_HEX;
+    for (const SDisplayCommand& command : kDisplayCommands) {
+        if (IsCommandChecked(command.nCommandId))
+            nModeText = command.nStatusId;
+    }
+    m_panes[3]->setText(text(nModeText));
     m_panes[4]->setText(CMenuBuilder::ToQString(
-        PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), m_nCount * (1.0 / 1024.0))));
+        PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), GetCount() * (1.0 / 1024.0))));
 }
 
 QString CMainFrame::GetPaneText(int nPane) const {
@@ -361,26 +367,21 @@ void CMainFrame::OnCommand(int nId) {
 }
 
 void CMainFrame::OnDisplayHex() {
-    SetCommandChecked(ID_DISPLAY_HEX, true);
-    SetCommandChecked(ID_DISPLAY_PURE_HEX, false);
-    SetCommandChecked(ID_DISPLAY_ASCII, false);
-    m_pSettings->m_strDisplay = "Hexadezimal";
-    UpdateStatusBar();
+    SetDisplayMode(DISPLAY_HEX);
 }
 
 void CMainFrame::OnDisplayPureHex() {
-    SetCommandChecked(ID_DISPLAY_PURE_HEX, true);
-    SetCommandChecked(ID_DISPLAY_HEX, false);
-    SetCommandChecked(ID_DISPLAY_ASCII, false);
-    m_pSettings->m_strDisplay = "Reine Hexanzeige";
-    UpdateStatusBar();
+    SetDisplayMode(DISPLAY_PURE_HEX);
 }
 
 void CMainFrame::OnDisplayAscii() {
-    SetCommandChecked(ID_DISPLAY_ASCII, true);
-    SetCommandChecked(ID_DISPLAY_HEX, false);
-    SetCommandChecked(ID_DISPLAY_PURE_HEX, false);
-    m_pSettings->m_strDisplay = "ASCII-Anzeige";
+    SetDisplayMode(DISPLAY_ASCII);
+}
+
+void CMainFrame::SetDisplayMode(int nMode) {
+    for (const SDisplayCommand& command : kDisplayCommands)
+        SetCommandChecked(command.nCommandId, command.nMode == nMode);
+    GetSettings().m_strDisplay = DisplayModeWord(nMode);
     UpdateStatusBar();
 }
 
@@ -391,7 +392,7 @@ void CMainFrame::OnStop() {
     } else {
         SetCommandChecked(ID_CAPTURE_STOP, true);
         UpdateCaptureState();
-        m_bForceRefresh = true;
+        ForceRefresh();
     }
     UpdateStatusBar();
 }
@@ -441,23 +442,20 @@ void CMainFrame::OnPortSettings() {
         return;
     // The ports reopen by the new map; the file gets it when the settings
     // are saved.
-    SetSerialDeviceMap(m_pSettings->m_devices);
+    SetSerialDeviceMap(GetSettings().m_devices);
     ClosePorts();
-    CheckForceFifo(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort,
+    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
                    [this](int nStringId) { ShowMessage(nStringId); });
     UpdateCaptureState();
 }
 
 void CMainFrame::OnTriggerSettings() {
     CTriggerDlg dlg(m_module, this);
-    dlg.m_pSettings = m_pSettings.get();
+    dlg.m_pSettings = &GetSettings();
     if (dlg.DoModal() != IDOK)
         return;
     // The trigger waits for its start sequence again, with the new settings.
-    m_nStartFill = 0;
-    m_nStopFill = 0;
-    m_bCapturing = false;
-    m_bTriggerStopped = false;
+    ResetTrigger();
     LoadTriggerSequences();
 }
 

@@ -51,6 +51,12 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     QMdiArea* GetMdiClient() const { return m_pMdiArea; }
     void AddChild(ComChildFrame* pChild);
     void RemoveChild(ComChildFrame* pChild);
+    // The views of the last layout switch of each kind; only the one of the
+    // active layout is used. Null once their child window is gone.
+    ComEditView* GetEditView() const { return m_pEditView; }
+    ComListView* GetListView() const { return m_pListView; }
+    void SetEditView(ComEditView* pView) { m_pEditView = pView; }
+    void SetListView(ComListView* pView) { m_pListView = pView; }
     // The caption: the program's name and the document's title.
     void SetDocumentTitle(const std::string& strTitle);
 
@@ -63,6 +69,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnDisplayHex();
     void OnDisplayPureHex();
     void OnDisplayAscii();
+    // Checks the command of display mode nMode (DISPLAY_...), unchecks the
+    // other two and keeps the mode's word in the settings.
+    void SetDisplayMode(int nMode);
     void OnStop();
     void OnEditClearAll();
     void OnBufferSize();
@@ -98,13 +107,6 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void StartTimer(int nIntervalMs) override;
     void StopTimer() override;
 
-    // Views of the last layout switch of each kind; only the one of the
-    // active layout is used. Cleared when their child window goes.
-    ComEditView* m_pEditView = nullptr;
-    ComListView* m_pListView = nullptr;
-
-    QStatusBar* m_wndStatusBar = nullptr;
-
   protected:
     bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
@@ -112,10 +114,17 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void moveEvent(QMoveEvent* pEvent) override;
 
   private:
+    // Tests reach the status bar through it.
+    friend class CMainFrameProbe;
+
     bool CreateStatusBar();
     CCaptureView* ActiveView();
     void ShowMessageBox(const QString& strText);
     void ShutDown();
+
+    ComEditView* m_pEditView = nullptr;
+    ComListView* m_pListView = nullptr;
+    QStatusBar* m_wndStatusBar = nullptr;
 
     const CResourceModule& m_module;
     const COemBitmap& m_bitmap;

@@ -8,7 +8,7 @@ COptionDialog::COptionDialog(const CResourceModule& module, int nTemplateId, QWi
     : CModuleDialog(module, nTemplateId, pParent) {}
 
 CSettings& COptionDialog::Settings() const {
-    return *m_pMainFrame->m_pSettings;
+    return m_pMainFrame->GetSettings();
 }
 
 void COptionDialog::BindHelpButton() {

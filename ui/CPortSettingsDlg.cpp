@@ -68,7 +68,7 @@ void CPortSettingsDlg::ExchangeOtherRate(CDataExchange& dx) {
 }
 
 bool CPortSettingsDlg::OnInitDialog() {
-    const CSettings& settings = *m_pMainFrame->m_pSettings;
+    const CSettings& settings = m_pMainFrame->GetSettings();
     m_nRefreshChars = static_cast<uint32_t>(settings.m_nRefreshChars);
     m_nRefreshMs = static_cast<uint32_t>(settings.m_nRefreshMs);
     CModuleDialog::OnInitDialog();
@@ -161,7 +161,7 @@ void CPortSettingsDlg::OnOK() {
         return;
     }
 
-    CSettings& settings = *m_pMainFrame->m_pSettings;
+    CSettings& settings = m_pMainFrame->GetSettings();
     settings.m_nFirstPort = nFirst;
     settings.m_nSecondPort = nSecond;
     bool bBaudChosen = false;

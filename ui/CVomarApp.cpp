@@ -1,5 +1,6 @@
 #include "ui/CVomarApp.h"
 
+#include "platform/FilePath.h"
 #include "platform/ProfileFile.h"
 #include "platform/Win1252.h"
 #include "res/ExecutableStrings.h"
@@ -19,17 +20,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
-
-namespace {
-
-std::string DirectoryOf(const std::string& strPath) {
-    const size_t nSlash = strPath.find_last_of('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    return nSlash == 0 ? std::string("/") : strPath.substr(0, nSlash);
-}
-
-} // namespace
 
 CVomarApp::CVomarApp() : CVomarApp(DirectoryOf(ExecutablePath()), DefaultSettingsPath()) {}
 
@@ -113,7 +103,7 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
     }
     m_pMainFrame->show();
 
-    if (m_pMainFrame->m_pSettings->m_strLayout != "Horizontal")
+    if (m_pMainFrame->GetSettings().m_strLayout != "Horizontal")
         ArrangeVertical();
     else
         ArrangeHorizontal();
@@ -147,14 +137,14 @@ void CVomarApp::Arrange(bool bHorizontal) {
         CMenuBuilder::ToQString(m_languageModule.LoadString(IDS_CHILD_CAPTION));
     if (bHorizontal) {
         auto* pFrame = new ComEditFrame(strCaption);
-        frame.m_pEditView = pFrame->GetView();
+        frame.SetEditView(pFrame->GetView());
         m_pChild = pFrame;
     } else {
         QStringList headers;
         for (int i = 0; i < IDS_COLUMN_COUNT; ++i)
             headers << CMenuBuilder::ToQString(m_languageModule.LoadString(IDS_COLUMN_FIRST + i));
         auto* pFrame = new ComListFrame(strCaption, headers);
-        frame.m_pListView = pFrame->GetView();
+        frame.SetListView(pFrame->GetView());
         m_pChild = pFrame;
     }
     frame.AddChild(m_pChild);

@@ -79,7 +79,7 @@ void BenchViews() {
         for (int nRound = 0; nRound < 60; ++nRound) {
             const int nFirst = (nRound * kChunk) % (kBuffer - kChunk);
             timer.start();
-            frame.AppendRecords(frame.m_pCurrent + nFirst, kChunk);
+            frame.AppendRecords(frame.GetCurrentBuffer() + nFirst, kChunk);
             const double dCall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             frame.repaint();
             QCoreApplication::processEvents();
@@ -139,7 +139,7 @@ void BenchStreaming(long long nBytes, long long nRate) {
         return;
     }
     CMainFrame& frame = *pApp->m_pMainFrame;
-    ComListModel& model = *frame.m_pListView->GetModel();
+    ComListModel& model = *frame.GetListView()->GetModel();
     CPatternCheck check;
     QElapsedTimer clock;
     qint64 nFirstNs = -1, nLastNs = 0;

@@ -78,7 +78,7 @@ void RunIntake(benchmark::State& state, const std::function<void(CSettings&)>& a
         for (const ReceivedChar& item : items)
             pCapture->OnReceivedChar(item);
     }
-    benchmark::DoNotOptimize(pCapture->m_nCount);
+    benchmark::DoNotOptimize(pCapture->GetCount());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
     pCapture->OnClose();
 }
@@ -209,7 +209,7 @@ void BM_BufferResidentMemory(benchmark::State& state) {
         for (int i = 0; i < nFill; ++i)
             pCapture->OnReceivedChar({1, i & 0xFF, i});
         llFilled = ResidentBytes() - llBefore;
-        benchmark::DoNotOptimize(pCapture->m_nCount);
+        benchmark::DoNotOptimize(pCapture->GetCount());
         pCapture->OnClose();
     }
     state.counters["records_each"] = kBufferSize;

@@ -5,6 +5,7 @@
 
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/CCaptureProbe.h"
 #include "ui/CMainFrame.h"
 #include "ui/CVomarApp.h"
 #include "ui/ComEditView.h"
@@ -69,9 +70,9 @@ class AppEndToEndTest : public ::testing::Test {
         EXPECT_TRUE(PumpUntil([&] { return shown() >= nExpected; }, 20000))
             << shown() << " of " << nExpected;
         PumpFor(100);
-        EXPECT_EQ(shown(), nExpected)
-            << "taken in " << Frame().m_nCount << ", readers " << (Frame().m_pReader1 != nullptr)
-            << " texts " << m_closer.Texts().join("|").toStdString();
+        EXPECT_EQ(shown(), nExpected) << "taken in " << Frame().GetCount() << ", readers "
+                                      << (CCaptureProbe(Frame()).m_pReader1 != nullptr) << " texts "
+                                      << m_closer.Texts().join("|").toStdString();
         // Stopped before the simulator takes its lines away: lines that go
         // while capturing are vanished devices, reported as such.
         Command(ID_CAPTURE_STOP);
@@ -126,17 +127,17 @@ TEST_F(AppEndToEndTest, EveryByteInOrderInBothLayoutsAcrossAStop) {
     // Phase one in the list view.
     const SPhase first = MakePhase(0);
     RunPhase(
-        first, 0, [&] { return Frame().m_pListView->GetModel()->rowCount(); }, true);
+        first, 0, [&] { return Frame().GetListView()->GetModel()->rowCount(); }, true);
     std::vector<int> listed[2];
-    ListBytes(*Frame().m_pListView->GetModel(), 0, listed);
+    ListBytes(*Frame().GetListView()->GetModel(), 0, listed);
     EXPECT_EQ(listed[0], first.bytes[0]);
     EXPECT_EQ(listed[1], first.bytes[1]);
 
     // Stopped, switch to the text layout: refilled with phase one.
     Command(ID_ARRANGE_HORIZONTAL);
-    ASSERT_NE(Frame().m_pEditView, nullptr);
+    ASSERT_NE(Frame().GetEditView(), nullptr);
     std::vector<int> edited[2];
-    EditBytes(Frame().m_pEditView->toPlainText(), edited);
+    EditBytes(Frame().GetEditView()->toPlainText(), edited);
     EXPECT_EQ(edited[0], first.bytes[0]);
     EXPECT_EQ(edited[1], first.bytes[1]);
 
@@ -144,13 +145,13 @@ TEST_F(AppEndToEndTest, EveryByteInOrderInBothLayoutsAcrossAStop) {
     const SPhase second = MakePhase(1);
     auto editCount = [&] {
         std::vector<int> bytes[2];
-        EditBytes(Frame().m_pEditView->toPlainText(), bytes);
+        EditBytes(Frame().GetEditView()->toPlainText(), bytes);
         return static_cast<int>(bytes[0].size() + bytes[1].size());
     };
     RunPhase(second, static_cast<int>(first.bytes[0].size() + first.bytes[1].size()), editCount,
              true);
     std::vector<int> all[2];
-    EditBytes(Frame().m_pEditView->toPlainText(), all);
+    EditBytes(Frame().GetEditView()->toPlainText(), all);
     for (int nPort = 0; nPort < 2; ++nPort) {
         std::vector<int> expected = first.bytes[nPort];
         expected.insert(expected.end(), second.bytes[nPort].begin(), second.bytes[nPort].end());
@@ -160,7 +161,7 @@ TEST_F(AppEndToEndTest, EveryByteInOrderInBothLayoutsAcrossAStop) {
     // And back to the table: the current buffer (the run since the restart).
     Command(ID_ARRANGE_VERTICAL);
     std::vector<int> relisted[2];
-    ListBytes(*Frame().m_pListView->GetModel(), 0, relisted);
+    ListBytes(*Frame().GetListView()->GetModel(), 0, relisted);
     EXPECT_EQ(relisted[0], second.bytes[0]);
     EXPECT_EQ(relisted[1], second.bytes[1]);
     EXPECT_TRUE(m_closer.Texts().isEmpty()) << m_closer.Texts().join("|").toStdString();

@@ -2,6 +2,7 @@
 // with broken ones, the settings it starts from and saves, the commands of
 // the main frame, its status panes and the layout switches.
 #include "AppTestSupport.h"
+#include "CMainFrameProbe.h"
 
 #include "platform/CResourceModule.h"
 #include "platform/ProfileFile.h"
@@ -10,6 +11,7 @@
 #include "res/ResourceIds.h"
 #include "serial/ComReaderThread.h"
 #include "settings/CSettings.h"
+#include "tests/support/CCaptureProbe.h"
 #include "ui/CMainFrame.h"
 #include "ui/COemBitmap.h"
 #include "ui/CVomarApp.h"
@@ -138,7 +140,7 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
         EXPECT_EQ(Frame().GetPaneText(2), ModuleText(IDS_STATUS_HORIZONTAL));
         EXPECT_EQ(Frame().GetPaneText(3), ModuleText(IDS_STATUS_HEX));
         // Each pane is as wide as its indicator string.
-        auto* pPane = Frame().m_wndStatusBar->findChildren<QLabel*>().value(0);
+        auto* pPane = CMainFrameProbe(Frame()).m_wndStatusBar->findChildren<QLabel*>().value(0);
         ASSERT_NE(pPane, nullptr);
         EXPECT_GE(pPane->width(),
                   pPane->fontMetrics().horizontalAdvance(ModuleText(IDS_STATUS_STOPPED)));
@@ -217,7 +219,7 @@ TEST_F(AppFrameTest, ModuleLackingAnIndicatorStringEndsStartUpWith158) {
 TEST_F(AppFrameTest, AnyLayoutButHorizontalStartsTheListAndIsSavedAsVertikal) {
     ASSERT_TRUE(Start("Darstellung=vertikal\nStop-Modus=1"));
     EXPECT_NE(dynamic_cast<ComListFrame*>(m_pApp->GetChild()), nullptr);
-    EXPECT_NE(Frame().m_pListView, nullptr);
+    EXPECT_NE(Frame().GetListView(), nullptr);
     EXPECT_TRUE(Checked(ID_ARRANGE_VERTICAL));
     EXPECT_FALSE(Checked(ID_ARRANGE_HORIZONTAL));
     EXPECT_EQ(Frame().GetPaneText(2), ModuleText(IDS_STATUS_VERTICAL));
@@ -230,8 +232,8 @@ TEST_F(AppFrameTest, AnyLayoutButHorizontalStartsTheListAndIsSavedAsVertikal) {
 TEST_F(AppFrameTest, StopModeStartsWithStopCheckedAndPortsClosed) {
     ASSERT_TRUE(Start("Stop-Modus=1"));
     EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
-    EXPECT_EQ(Frame().m_pReader1, nullptr);
-    EXPECT_EQ(Frame().m_pReader2, nullptr);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader2, nullptr);
     EXPECT_TRUE(m_closer.Texts().isEmpty());
 }
 
@@ -254,16 +256,16 @@ TEST_F(AppFrameTest, DisplayCommandsMoveTheCheckMarkAndPaneThree) {
         for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII})
             EXPECT_EQ(Checked(nId), nId == c.nCommand) << nId;
         EXPECT_EQ(Frame().GetPaneText(3), ModuleText(c.nPaneString));
-        EXPECT_EQ(Frame().m_pSettings->m_strDisplay, c.pSetting);
+        EXPECT_EQ(Frame().GetSettings().m_strDisplay, c.pSetting);
     }
     // Records taken in afterwards carry the mode; those before keep theirs.
     Command(ID_DISPLAY_ASCII);
     Feed(1);
-    EXPECT_EQ(Frame().m_pCurrent[0].displayMode, 2);
+    EXPECT_EQ(Frame().GetCurrentBuffer()[0].displayMode, 2);
     Command(ID_DISPLAY_PURE_HEX);
     Feed(1);
-    EXPECT_EQ(Frame().m_pCurrent[0].displayMode, 2);
-    EXPECT_EQ(Frame().m_pCurrent[1].displayMode, 1);
+    EXPECT_EQ(Frame().GetCurrentBuffer()[0].displayMode, 2);
+    EXPECT_EQ(Frame().GetCurrentBuffer()[1].displayMode, 1);
 }
 
 TEST_F(AppFrameTest, UnknownDisplayNameChecksNoModeAndRendersHex) {
@@ -277,24 +279,24 @@ TEST_F(AppFrameTest, StopTwiceClosesAndReopensBothPorts) {
     CPtyPair ptys;
     ASSERT_TRUE(Start("Stop-Modus=0", ptys.Name(0), ptys.Name(1)));
     EXPECT_TRUE(m_closer.Texts().isEmpty()) << m_closer.Texts().join("|").toStdString();
-    ASSERT_NE(Frame().m_pReader1, nullptr);
-    ASSERT_NE(Frame().m_pReader2, nullptr);
-    EXPECT_TRUE(Frame().m_pReader1->IsActive());
+    ASSERT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    ASSERT_NE(CCaptureProbe(Frame()).m_pReader2, nullptr);
+    EXPECT_TRUE(CCaptureProbe(Frame()).m_pReader1->IsActive());
     EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_RUNNING));
 
     Command(ID_CAPTURE_STOP);
     EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
-    EXPECT_EQ(Frame().m_pReader1, nullptr);
-    EXPECT_EQ(Frame().m_pReader2, nullptr);
-    EXPECT_EQ(Frame().m_pSettings->m_nStopMode, 1);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader2, nullptr);
+    EXPECT_EQ(Frame().GetSettings().m_nStopMode, 1);
     EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_STOPPED));
 
     Command(ID_CAPTURE_STOP);
     EXPECT_FALSE(Checked(ID_CAPTURE_STOP));
-    ASSERT_NE(Frame().m_pReader1, nullptr);
-    EXPECT_TRUE(Frame().m_pReader1->IsActive());
-    EXPECT_TRUE(Frame().m_pReader2->IsActive());
-    EXPECT_EQ(Frame().m_pSettings->m_nStopMode, 0);
+    ASSERT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_TRUE(CCaptureProbe(Frame()).m_pReader1->IsActive());
+    EXPECT_TRUE(CCaptureProbe(Frame()).m_pReader2->IsActive());
+    EXPECT_EQ(Frame().GetSettings().m_nStopMode, 0);
     EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_RUNNING));
     EXPECT_TRUE(m_closer.Texts().isEmpty());
 }
@@ -313,15 +315,15 @@ TEST_F(AppFrameTest, ClearCaptureWhileStoppedStaysStoppedAndEmpties) {
     ASSERT_TRUE(Start("Stop-Modus=1\nDatenanzeige=0"));
     Feed(10);
     Frame().RefillView();
-    ASSERT_EQ(Frame().m_nCount, 10);
-    ASSERT_FALSE(Frame().m_pEditView->GetText().GetLine1().empty());
+    ASSERT_EQ(Frame().GetCount(), 10);
+    ASSERT_FALSE(Frame().GetEditView()->GetText().GetLine1().empty());
 
     Command(ID_CAPTURE_CLEAR);
-    EXPECT_EQ(Frame().m_nCount, 0);
-    EXPECT_EQ(Frame().m_nShown, 0);
+    EXPECT_EQ(Frame().GetCount(), 0);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_nShown, 0);
     EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
-    EXPECT_EQ(Frame().m_pReader1, nullptr);
-    EXPECT_TRUE(Frame().m_pEditView->toPlainText().isEmpty());
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_TRUE(Frame().GetEditView()->toPlainText().isEmpty());
     EXPECT_EQ(Frame().GetPaneText(4),
               Text(PrintfDouble(m_pApp->m_languageModule.LoadString(IDS_STATUS_BUFFER_FILL), 0.0)));
 }
@@ -330,10 +332,10 @@ TEST_F(AppFrameTest, ClearViewEmptiesTheViewAndKeepsTheBuffer) {
     ASSERT_TRUE(Start("Stop-Modus=1\nDarstellung=Vertikal"));
     Feed(5);
     Frame().RefillView();
-    ASSERT_EQ(Frame().m_pListView->GetModel()->rowCount(), 5);
+    ASSERT_EQ(Frame().GetListView()->GetModel()->rowCount(), 5);
     Command(ID_EDIT_CLEAR_ALL);
-    EXPECT_EQ(Frame().m_pListView->GetModel()->rowCount(), 0);
-    EXPECT_EQ(Frame().m_nCount, 5);
+    EXPECT_EQ(Frame().GetListView()->GetModel()->rowCount(), 0);
+    EXPECT_EQ(Frame().GetCount(), 5);
 }
 
 TEST_F(AppFrameTest, TwoLayoutSwitchesLeaveOneChildRefilledFromTheBuffer) {
@@ -342,20 +344,20 @@ TEST_F(AppFrameTest, TwoLayoutSwitchesLeaveOneChildRefilledFromTheBuffer) {
     Command(ID_ARRANGE_VERTICAL);
     EXPECT_EQ(Frame().GetMdiClient()->subWindowList().size(), 1);
     ASSERT_NE(dynamic_cast<ComListFrame*>(m_pApp->GetChild()), nullptr);
-    EXPECT_EQ(Frame().m_pListView->GetModel()->rowCount(), 6);
-    EXPECT_EQ(Frame().m_pEditView, nullptr);
+    EXPECT_EQ(Frame().GetListView()->GetModel()->rowCount(), 6);
+    EXPECT_EQ(Frame().GetEditView(), nullptr);
     EXPECT_TRUE(Checked(ID_ARRANGE_VERTICAL));
 
     Command(ID_ARRANGE_HORIZONTAL);
     EXPECT_EQ(Frame().GetMdiClient()->subWindowList().size(), 1);
     ASSERT_NE(dynamic_cast<ComEditFrame*>(m_pApp->GetChild()), nullptr);
-    EXPECT_EQ(Frame().m_pListView, nullptr);
+    EXPECT_EQ(Frame().GetListView(), nullptr);
     EXPECT_TRUE(Checked(ID_ARRANGE_HORIZONTAL));
-    EXPECT_NE(Frame().m_pEditView->toPlainText().indexOf("Com 2:"), -1);
+    EXPECT_NE(Frame().GetEditView()->toPlainText().indexOf("Com 2:"), -1);
     EXPECT_EQ(m_pApp->GetLayoutSwitches(), 3);
     // Still stopped, as before the switches.
     EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
-    EXPECT_EQ(Frame().m_pReader1, nullptr);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
 
     // The child fills the workspace, also after the window changed size.
     Frame().resize(Frame().width() + 40, Frame().height() + 30);
@@ -368,7 +370,7 @@ TEST_F(AppFrameTest, ListViewKeepsItsBoundInTheRunningProgram) {
     const int nRecords = ComListModel::kMaxRows + 1;
     Feed(nRecords);
     Frame().RefillView();
-    ComListModel& model = *Frame().m_pListView->GetModel();
+    ComListModel& model = *Frame().GetListView()->GetModel();
     EXPECT_EQ(model.rowCount(), ComListModel::kMaxRows - ComListModel::kDropRows + 1);
     EXPECT_EQ(model.data(model.index(model.rowCount() - 1, 0)).toString(),
               QString("%1").arg(nRecords - 1, 5, 10, QChar('0')));
@@ -406,8 +408,8 @@ TEST_F(AppFrameTest, OversizedSettingsFileIsNamedOnceAndLeftAsItIs) {
     {
         CMainFrame frame(module, bitmap, m_dir.SettingsPath());
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
-        EXPECT_EQ(frame.m_pSettings->m_strLanguage, "Deutsch");
-        frame.m_pSettings->m_strLanguage = "English";
+        EXPECT_EQ(frame.GetSettings().m_strLanguage, "Deutsch");
+        frame.GetSettings().m_strLanguage = "English";
         // The default devices may bring the driver's FIFO warning as well.
         const QString strPath = QString::fromStdString(m_dir.SettingsPath());
         const QStringList naming = m_closer.Texts().filter(strPath);

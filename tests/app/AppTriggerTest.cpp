@@ -5,6 +5,7 @@
 
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/CCaptureProbe.h"
 #include "tests/support/CLineSimProcess.h"
 #include "ui/CMainFrame.h"
 #include "ui/CTriggerDlg.h"
@@ -58,7 +59,7 @@ TEST_F(AppTriggerTest, OkReArmsTheTriggerOnTheNewStartSequence) {
     ASSERT_TRUE(m_pApp->InitInstance({"-Embedding"}));
     ASSERT_TRUE(Frame().FindCommand(ID_TRIGGER_SETTINGS)->isEnabled());
     // An earlier start left a capture running; the dialog's OK ends that.
-    Frame().m_bCapturing = true;
+    CCaptureProbe(Frame()).m_bCapturing = true;
 
     bool bShown = false;
     QTimer::singleShot(0, [&] {
@@ -71,24 +72,25 @@ TEST_F(AppTriggerTest, OkReArmsTheTriggerOnTheNewStartSequence) {
     });
     Command(ID_TRIGGER_SETTINGS);
     ASSERT_TRUE(bShown);
-    EXPECT_EQ(Frame().m_pSettings->m_strStartSeq, "5859");
-    EXPECT_EQ(Frame().m_pSettings->m_bTriggerEnabled, 1);
-    EXPECT_EQ(Frame().m_nStartLen, 2);
-    EXPECT_FALSE(Frame().m_bCapturing);
+    EXPECT_EQ(Frame().GetSettings().m_strStartSeq, "5859");
+    EXPECT_EQ(Frame().GetSettings().m_bTriggerEnabled, 1);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_start.m_nLen, 2);
+    EXPECT_FALSE(CCaptureProbe(Frame()).m_bCapturing);
 
     // Capture on: the simulator plays its script.
     CModalCloser closer;
     Command(ID_CAPTURE_STOP);
     ASSERT_FALSE(Frame().IsCaptureStopped());
-    EXPECT_TRUE(PumpUntil([&] { return Frame().m_nCount >= 5; }, 10000)) << Frame().m_nCount;
+    EXPECT_TRUE(PumpUntil([&] { return Frame().GetCount() >= 5; }, 10000)) << Frame().GetCount();
     PumpFor(200);
     Command(ID_CAPTURE_STOP);
 
     // Held back until X Y, which open the new capture; the second line's q
     // came while waiting and is dropped, its r came while capturing.
     std::vector<std::pair<int, int>> stored;
-    for (int i = 0; i < Frame().m_nCount; ++i)
-        stored.emplace_back(Frame().m_pCurrent[i].port, Frame().m_pCurrent[i].value);
+    for (int i = 0; i < Frame().GetCount(); ++i)
+        stored.emplace_back(Frame().GetCurrentBuffer()[i].port,
+                            Frame().GetCurrentBuffer()[i].value);
     const std::vector<std::pair<int, int>> expected = {
         {1, 'X'}, {1, 'Y'}, {1, 'h'}, {1, 'i'}, {2, 'r'}};
     EXPECT_EQ(stored, expected);

@@ -80,7 +80,7 @@ class OptionDialogsTest : public ::testing::TestWithParam<std::string> {
         ASSERT_TRUE(m_pApp->InitInstance({"-Embedding"}));
     }
     CMainFrame& Frame() { return *m_pApp->m_pMainFrame; }
-    CSettings& Settings() { return *Frame().m_pSettings; }
+    CSettings& Settings() { return Frame().GetSettings(); }
     std::string ModuleText(int nId) {
         return Win1252ToUtf8(m_pApp->m_languageModule.LoadString(nId));
     }
@@ -146,20 +146,20 @@ TEST_P(OptionDialogsTest, BufferSizeShowsWholeUnitsAndReallocates) {
         }});
     EXPECT_EQ(strShown, "63");
     EXPECT_EQ(Settings().m_nMaxBuffer, 64512);
-    EXPECT_EQ(Frame().m_nBufferSize, 64512);
-    EXPECT_EQ(Frame().m_nCount, 0) << "the same size still starts a new capture";
+    EXPECT_EQ(Frame().GetBufferSize(), 64512);
+    EXPECT_EQ(Frame().GetCount(), 0) << "the same size still starts a new capture";
 
     for (const auto& [pszSize, nRecords] : {std::pair{"8", 8192}, std::pair{"1000", 1024000}}) {
         Run(ID_BUFFER_SIZE, {SetEdit(IDC_BUFFER_SIZE, pszSize)});
         EXPECT_EQ(Settings().m_nMaxBuffer, nRecords);
-        EXPECT_EQ(Frame().m_nBufferSize, nRecords);
+        EXPECT_EQ(Frame().GetBufferSize(), nRecords);
     }
     // The new buffers take records, and the first fills at its new size.
     Run(ID_BUFFER_SIZE, {SetEdit(IDC_BUFFER_SIZE, "8")});
     Feed(8192);
-    EXPECT_EQ(Frame().m_nCount, 8192);
+    EXPECT_EQ(Frame().GetCount(), 8192);
     Feed(1);
-    EXPECT_EQ(Frame().m_nCount, 1);
+    EXPECT_EQ(Frame().GetCount(), 1);
 }
 
 TEST_P(OptionDialogsTest, BufferSizeOutsideItsLimitsKeepsTheDialogOpen) {
@@ -184,7 +184,7 @@ TEST_P(OptionDialogsTest, BufferSizeOutsideItsLimitsKeepsTheDialogOpen) {
         EXPECT_EQ(strSeen, strPrompt);
         EXPECT_NE(pFocus, nullptr);
         EXPECT_EQ(Settings().m_nMaxBuffer, 65535);
-        EXPECT_EQ(Frame().m_nBufferSize, 65535);
+        EXPECT_EQ(Frame().GetBufferSize(), 65535);
     }
 }
 
@@ -211,7 +211,7 @@ TEST_P(OptionDialogsTest, TimeBaseChecksTheStoredValueOnly) {
     EXPECT_EQ(Settings().m_nTimeBase, 0);
     // Records from now on carry it.
     Feed(1);
-    EXPECT_EQ(Frame().m_pCurrent[Frame().m_nCount - 1].timeBase, 0);
+    EXPECT_EQ(Frame().GetCurrentBuffer()[Frame().GetCount() - 1].timeBase, 0);
     Run(ID_TIME_BASE, {[&](QWidget*) {
             Click(ActiveDialog()->GetDlgItem(IDC_TIME_BASE_6));
             Click(ActiveDialog()->GetDlgItem(IDCANCEL));

@@ -8,6 +8,7 @@
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/CCaptureProbe.h"
 #include "tests/support/CLineSimProcess.h"
 #include "ui/CDevicesDlg.h"
 #include "ui/CHelpTextDlg.h"
@@ -75,7 +76,7 @@ class PortSettingsTest : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(m_pApp->InitInstance({"-Embedding"}));
     }
     CMainFrame& Frame() { return *m_pApp->m_pMainFrame; }
-    CSettings& Settings() { return *Frame().m_pSettings; }
+    CSettings& Settings() { return Frame().GetSettings(); }
     const CResourceModule& Module() { return m_pApp->m_languageModule; }
     QString ModuleText(int nId) { return Text(Module().LoadString(nId)); }
 
@@ -359,8 +360,8 @@ TEST(PortSettingsRestart, PortsReopenOnTheNewDevicesAtTheNewRateWithFreshClocks)
     auto pApp = std::make_unique<CVomarApp>(dir.Path(), dir.SettingsPath());
     ASSERT_TRUE(pApp->InitInstance({"-Embedding"}));
     CMainFrame& frame = *pApp->m_pMainFrame;
-    ASSERT_TRUE(PumpUntil([&] { return frame.m_nCount > 20; }, 10000)) << "the old line runs";
-    const int64_t llStartBefore = frame.m_llCaptureStart;
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetCount() > 20; }, 10000)) << "the old line runs";
+    const int64_t llStartBefore = CCaptureProbe(frame).m_llCaptureStart;
 
     QTimer::singleShot(0, &frame, [&] {
         auto* pDlg = qobject_cast<CPortSettingsDlg*>(QApplication::activeModalWidget());
@@ -378,19 +379,19 @@ TEST(PortSettingsRestart, PortsReopenOnTheNewDevicesAtTheNewRateWithFreshClocks)
         Click(*pDlg, IDOK);
     });
     frame.OnCommand(ID_PORT_SETTINGS);
-    EXPECT_EQ(frame.m_pSettings->m_nBaudRate, 250000);
+    EXPECT_EQ(frame.GetSettings().m_nBaudRate, 250000);
 
     // Only the new line's pattern is in the new run, from its first byte:
     // byte i of port p is (i + 17p) mod 251.
-    ASSERT_TRUE(PumpUntil([&] { return frame.m_nCount >= 2 * kBytes; }, 20000))
-        << frame.m_nCount << " boxes " << boxes.m_texts.join('|').toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetCount() >= 2 * kBytes; }, 20000))
+        << frame.GetCount() << " boxes " << boxes.m_texts.join('|').toStdString();
     PumpFor(100);
-    EXPECT_EQ(frame.m_nCount, 2 * kBytes);
-    EXPECT_GT(frame.m_llCaptureStart, llStartBefore);
-    EXPECT_EQ(frame.m_llStart1, frame.m_llCaptureStart);
+    EXPECT_EQ(frame.GetCount(), 2 * kBytes);
+    EXPECT_GT(CCaptureProbe(frame).m_llCaptureStart, llStartBefore);
+    EXPECT_EQ(CCaptureProbe(frame).m_llStart1, CCaptureProbe(frame).m_llCaptureStart);
     int nNext[2] = {0, 0};
-    for (int n = 0; n < frame.m_nCount; ++n) {
-        const ComRecord& record = frame.m_pCurrent[n];
+    for (int n = 0; n < frame.GetCount(); ++n) {
+        const ComRecord& record = frame.GetCurrentBuffer()[n];
         ASSERT_TRUE(record.port == 1 || record.port == 2) << n;
         const int nIndex = nNext[record.port - 1]++;
         ASSERT_EQ(record.value, (nIndex + 17 * record.port) % 251) << "record " << n;

@@ -99,7 +99,7 @@ int main(int argc, char* argv[]) {
     bOk = SaveDialog(ports, strOut + "/screenshot-ports.png") && bOk;
 
     // A Modbus request's first bytes start the capture, CR LF ends it.
-    CSettings& settings = *frame.m_pSettings;
+    CSettings& settings = frame.GetSettings();
     settings.m_strStartSeq = "0103";
     settings.m_strStopSeq = "0D0A";
     settings.m_bTriggerEnabled = 1;

@@ -4,6 +4,7 @@
 #include "core/ReceivedChar.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/CCaptureProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ class CaptureFixture : public ::testing::Test {
         m_pCapture->OnCreateCapture(std::move(pSettings));
     }
 
-    CSettings& Settings() { return *m_pCapture->m_pSettings; }
+    CSettings& Settings() { return m_pCapture->GetSettings(); }
+    CCaptureProbe State() { return CCaptureProbe(*m_pCapture); }
 
     void Feed(int nPort, int nValue, int64_t llTime = 0) {
         ReceivedChar item;
@@ -68,14 +70,14 @@ class CaptureFixture : public ::testing::Test {
     // a range was handed over.
     bool Tick() {
         const int nHandOvers = m_host.m_nStatusUpdates;
-        const int nShownBefore = m_pCapture->m_nShown;
+        const int nShownBefore = State().m_nShown;
         const int nTarget =
-            Settings().m_nDataDisplay == 1 ? nShownBefore + 1 : m_pCapture->m_nCount;
+            Settings().m_nDataDisplay == 1 ? nShownBefore + 1 : m_pCapture->GetCount();
         m_pCapture->OnTimer();
         if (m_host.m_nStatusUpdates == nHandOvers)
             return false;
         EXPECT_TRUE(m_host.PumpUntil([&] {
-            if (m_pCapture->m_nShown < nTarget)
+            if (State().m_nShown < nTarget)
                 return false;
             std::unique_lock lock(m_pCapture->GetDisplayLock(), std::try_to_lock);
             return lock.owns_lock();

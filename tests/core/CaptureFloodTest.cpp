@@ -41,7 +41,7 @@ TEST_F(CaptureFixture, FloodOnBothPortsShowsEveryRecordOnceAcrossSwaps) {
             [&] {
                 // Once the floods have ended, what is left is shown.
                 if (nRunning == 0)
-                    m_pCapture->m_bForceRefresh = true;
+                    State().m_bForceRefresh = true;
                 m_pCapture->OnTimer();
                 if (c.nDataDisplay == 1)
                     return nRunning == 0 && m_host.m_view.size() >= 600;

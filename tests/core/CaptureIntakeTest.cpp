@@ -19,15 +19,15 @@ TEST_F(CaptureFixture, RecordIsCompletedFromSettingsAndPerPortClocks) {
         s.m_strDisplay = "ASCII-Anzeige";
         s.m_nTimeBase = 3;
     });
-    m_pCapture->m_llStart1 = m_pCapture->m_llLast1 = 100;
-    m_pCapture->m_llStart2 = m_pCapture->m_llLast2 = 100;
+    State().m_llStart1 = State().m_llLast1 = 100;
+    State().m_llStart2 = State().m_llLast2 = 100;
     Feed(201, 'a', 150);
     Feed(201, 'b', 150); // same burst: delta 0
     Feed(202, 'c', 170);
     Feed(201, 'd', 400);
     Feed(7, 'e', 500); // neither port: the second interface's clock
-    ASSERT_EQ(m_pCapture->m_nCount, 5);
-    const ComRecord* r = m_pCapture->m_pCurrent;
+    ASSERT_EQ(m_pCapture->GetCount(), 5);
+    const ComRecord* r = m_pCapture->GetCurrentBuffer();
     const struct {
         int value, port;
         int64_t delta, since;
@@ -65,28 +65,28 @@ TEST_F(CaptureFixture, FullBufferIsShownLoggedAndSwappedAtTheNextCharacter) {
     });
     for (int i = 0; i < 8192; ++i)
         Feed(201, 'A' + i % 26, i);
-    EXPECT_EQ(m_pCapture->m_nCount, 8192);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->GetCount(), 8192);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer1.get());
     EXPECT_TRUE(m_host.m_view.empty());
-    EXPECT_EQ(m_pCapture->m_pLogWriter, nullptr);
+    EXPECT_EQ(State().m_pLogWriter, nullptr);
 
     Feed(202, 'Z', 9000);
     // The rest of the full buffer went to the view at once.
     ASSERT_EQ(m_host.m_view.size(), 8192u);
     for (int i = 0; i < 8192; ++i)
         ASSERT_EQ(m_host.m_view[static_cast<size_t>(i)].index, i);
-    EXPECT_TRUE(m_pCapture->m_bForceRefresh);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer2.get());
-    EXPECT_EQ(m_pCapture->m_pLogBuffer, m_pCapture->m_pBuffer1.get());
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
-    EXPECT_EQ(m_pCapture->m_nShown, 0);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'Z');
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].index, 0);
+    EXPECT_TRUE(State().m_bForceRefresh);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer2.get());
+    EXPECT_EQ(State().m_pLogBuffer, State().m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
+    EXPECT_EQ(State().m_nShown, 0);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].value, 'Z');
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].index, 0);
 
     // The forced refresh shows the new record on the next tick.
     EXPECT_TRUE(Tick());
     EXPECT_EQ(m_host.m_view.size(), 8193u);
-    EXPECT_FALSE(m_pCapture->m_bForceRefresh);
+    EXPECT_FALSE(State().m_bForceRefresh);
 
     m_pCapture->OnClose();
     const std::string strLog = ReadLog();
@@ -104,19 +104,19 @@ TEST_F(CaptureFixture, DefaultSizeSwapsAtThe65536thCharacterWithoutShowingTwice)
     Settings().m_nRefreshMs = 0;
     EXPECT_TRUE(Tick());
     EXPECT_EQ(m_host.m_view.size(), 65535u);
-    EXPECT_EQ(m_pCapture->m_nShown, 65535);
+    EXPECT_EQ(State().m_nShown, 65535);
     // ...so the swap adds nothing to the view.
     Feed(201, 'y', 70000);
     EXPECT_EQ(m_host.m_view.size(), 65535u);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer2.get());
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'y');
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer2.get());
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].value, 'y');
     // No log without the logging switches.
-    EXPECT_EQ(m_pCapture->m_pLogWriter, nullptr);
+    EXPECT_EQ(State().m_pLogWriter, nullptr);
     for (int i = 0; i < 65535; ++i)
         Feed(201, 'z', i);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
     EXPECT_EQ(m_host.m_view.size(), 65535u * 2);
 }
 
@@ -140,7 +140,7 @@ TEST_F(CaptureFixture, MillisecondThresholdWaitsForASilentLine) {
         s.m_nRefreshMs = 500;
         s.m_nRefreshChars = 0;
     });
-    m_pCapture->m_llCaptureStart = m_pCapture->m_llStart1 = m_pCapture->m_llLast1 = 10'000;
+    State().m_llCaptureStart = State().m_llStart1 = State().m_llLast1 = 10'000;
     for (int i = 0; i < 700; ++i)
         Feed(201, 'a', 10'000 + i);
     m_pCapture->m_llNow = 10'699 + 500;
@@ -182,8 +182,8 @@ TEST_F(CaptureFixture, StopAndStartRestartCountersAndClocksButKeepTheView) {
               (std::vector<std::string>{"string 159\n\n/dev/ttyS200: No such file or directory",
                                         "string 160\n\n/dev/ttyS201: No such file or directory"}));
     EXPECT_EQ(Settings().m_nStopMode, 0);
-    EXPECT_EQ(m_pCapture->m_llStart1, 5000);
-    EXPECT_EQ(m_pCapture->m_llLast2, 5000);
+    EXPECT_EQ(State().m_llStart1, 5000);
+    EXPECT_EQ(State().m_llLast2, 5000);
     for (int i = 0; i < 5; ++i)
         Feed(201, 'a' + i, 5100 + i);
     EXPECT_TRUE(Tick());
@@ -192,33 +192,33 @@ TEST_F(CaptureFixture, StopAndStartRestartCountersAndClocksButKeepTheView) {
     m_host.m_checked[ID_CAPTURE_STOP] = true;
     m_pCapture->UpdateCaptureState();
     EXPECT_EQ(Settings().m_nStopMode, 1);
-    EXPECT_EQ(m_pCapture->m_pReader1, nullptr);
-    EXPECT_EQ(m_pCapture->m_pReader2, nullptr);
+    EXPECT_EQ(State().m_pReader1, nullptr);
+    EXPECT_EQ(State().m_pReader2, nullptr);
 
     m_host.m_checked[ID_CAPTURE_STOP] = false;
     m_pCapture->m_llNow = 9000;
     m_pCapture->UpdateCaptureState();
-    EXPECT_EQ(m_pCapture->m_nCount, 0);
-    EXPECT_EQ(m_pCapture->m_nShown, 0);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
-    EXPECT_EQ(m_pCapture->m_llCaptureStart, 9000);
-    EXPECT_EQ(m_pCapture->m_llStart2, 9000);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
+    EXPECT_EQ(State().m_nShown, 0);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer1.get());
+    EXPECT_EQ(State().m_llCaptureStart, 9000);
+    EXPECT_EQ(State().m_llStart2, 9000);
     // The view keeps its lines, the one pending at the stop included.
     ASSERT_EQ(m_host.m_view.size(), 6u);
     EXPECT_EQ(m_host.m_view.back().value, 'q');
     EXPECT_TRUE(m_host.m_clears.empty());
     Feed(201, 'n', 9010);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].index, 0);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 10);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].delta, 10);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].index, 0);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].sinceStart, 10);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].delta, 10);
 }
 
 TEST_F(CaptureFixture, LineErrorsAreStoredAndReportedWithoutStackingBoxes) {
     Create();
     Feed(201, VALUE_OVERRUN);
     EXPECT_EQ(m_host.m_messages, (std::vector<int>{IDS_OVERRUN}));
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, VALUE_OVERRUN);
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].value, VALUE_OVERRUN);
 
     // Breaks and other events are stored without a box.
     m_host.m_messages.clear();
@@ -226,7 +226,7 @@ TEST_F(CaptureFixture, LineErrorsAreStoredAndReportedWithoutStackingBoxes) {
     Feed(202, VALUE_FRAMING);
     Feed(202, VALUE_PARITY);
     EXPECT_TRUE(m_host.m_messages.empty());
-    EXPECT_EQ(m_pCapture->m_nCount, 4);
+    EXPECT_EQ(m_pCapture->GetCount(), 4);
 
     // While a box is open, more items arrive through its nested loop: a
     // further event of its kind opens no box, the other kind opens its own
@@ -242,7 +242,7 @@ TEST_F(CaptureFixture, LineErrorsAreStoredAndReportedWithoutStackingBoxes) {
     Feed(201, VALUE_OVERRUN);
     EXPECT_EQ(m_host.m_messages, (std::vector<int>{IDS_OVERRUN, IDS_RX_OVERFLOW}));
     EXPECT_EQ(m_host.m_nOpenBoxes, 0);
-    EXPECT_EQ(m_pCapture->m_nCount, 10);
+    EXPECT_EQ(m_pCapture->GetCount(), 10);
     // Once closed, the next overrun is reported again.
     m_host.m_onMessage = nullptr;
     Feed(201, VALUE_OVERRUN);
@@ -260,10 +260,10 @@ TEST_F(CaptureFixture, ItemsAreTakenInInOrderAlsoAcrossANestedLoop) {
     };
     m_pCapture->PostReceivedChars({{201, 'a', 1}, {201, VALUE_OVERRUN, 1}, {201, 'b', 1}});
     m_host.Pump();
-    ASSERT_EQ(m_pCapture->m_nCount, 5);
+    ASSERT_EQ(m_pCapture->GetCount(), 5);
     const int expected[] = {'a', VALUE_OVERRUN, 'b', 'x', 'y'};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(m_pCapture->m_pCurrent[i].value, expected[i]) << i;
+        EXPECT_EQ(m_pCapture->GetCurrentBuffer()[i].value, expected[i]) << i;
 }
 
 TEST_F(CaptureFixture, ClearCaptureResetsBuffersCountersAndTrigger) {
@@ -276,37 +276,37 @@ TEST_F(CaptureFixture, ClearCaptureResetsBuffersCountersAndTrigger) {
     });
     m_host.m_checked[ID_CAPTURE_STOP] = true;
     FeedText(201, "xA12");
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
-    ComRecord* pOld1 = m_pCapture->m_pBuffer1.get();
+    EXPECT_TRUE(State().m_bCapturing);
+    ComRecord* pOld1 = State().m_pBuffer1.get();
     Settings().m_nMaxBuffer = 32;
     const int nStatus = m_host.m_nStatusUpdates;
     m_pCapture->OnClearCapture();
-    EXPECT_EQ(m_pCapture->m_nBufferSize, 32);
-    EXPECT_EQ(m_pCapture->m_nCount, 0);
-    EXPECT_EQ(m_pCapture->m_nShown, 0);
-    EXPECT_FALSE(m_pCapture->m_bCapturing);
-    EXPECT_FALSE(m_pCapture->m_bTriggerStopped);
-    EXPECT_EQ(m_pCapture->m_nStartFill, 0);
-    EXPECT_EQ(m_pCapture->m_nStopFill, 0);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->GetBufferSize(), 32);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
+    EXPECT_EQ(State().m_nShown, 0);
+    EXPECT_FALSE(State().m_bCapturing);
+    EXPECT_FALSE(State().m_bTriggerStopped);
+    EXPECT_EQ(State().m_start.m_nFill, 0);
+    EXPECT_EQ(State().m_stop.m_nFill, 0);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer1.get());
     EXPECT_EQ(m_host.m_clears, (std::vector<bool>{false, false}));
     EXPECT_EQ(m_host.m_nStatusUpdates, nStatus + 1);
     // Stopped before, stopped after.
-    EXPECT_EQ(m_pCapture->m_pReader1, nullptr);
+    EXPECT_EQ(State().m_pReader1, nullptr);
     EXPECT_EQ(Settings().m_nStopMode, 1);
     (void)pOld1;
     // The trigger waits for its start sequence again.
     FeedText(201, "1A");
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'A');
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].value, 'A');
 }
 
 TEST_F(CaptureFixture, BufferSizeFromTheFileThatNoBufferCanHaveFallsBack) {
     Create([](CSettings& s) { s.m_nMaxBuffer = -5; });
-    EXPECT_EQ(m_pCapture->m_nBufferSize, 65535);
+    EXPECT_EQ(m_pCapture->GetBufferSize(), 65535);
     EXPECT_TRUE(m_host.m_texts.empty());
     Feed(201, 'a');
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
 }
 
 TEST_F(CaptureFixture, BufferSizeBeyondTheMachinesMemoryFallsBackWithAMessage) {
@@ -315,7 +315,7 @@ TEST_F(CaptureFixture, BufferSizeBeyondTheMachinesMemoryFallsBackWithAMessage) {
         GTEST_SKIP() << "this machine holds buffers of any size a setting can ask for";
     const int nAsked = static_cast<int>(llMax + 1);
     Create([&](CSettings& s) { s.m_nMaxBuffer = nAsked; });
-    EXPECT_EQ(m_pCapture->m_nBufferSize, 65535);
+    EXPECT_EQ(m_pCapture->GetBufferSize(), 65535);
     EXPECT_EQ(m_host.m_texts, (std::vector<std::string>{std::to_string(nAsked) +
                                                         " records are too many; the buffers hold "
                                                         "65535."}));
@@ -327,12 +327,12 @@ TEST_F(CaptureFixture, BufferSizeBeyondTheMachinesMemoryFallsBackWithAMessage) {
     // The largest size the machine holds is taken as it is.
     Settings().m_nMaxBuffer = static_cast<int>(llMax);
     m_pCapture->OnClearCapture();
-    EXPECT_EQ(m_pCapture->m_nBufferSize, static_cast<int>(llMax));
+    EXPECT_EQ(m_pCapture->GetBufferSize(), static_cast<int>(llMax));
     EXPECT_EQ(m_host.m_texts.size(), 2u);
     for (int i = 0; i < 3; ++i)
         Feed(201, 'a' + i);
-    EXPECT_EQ(m_pCapture->m_pCurrent[2].value, 'c');
-    EXPECT_EQ(m_pCapture->m_pCurrent[2].index, 2);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[2].value, 'c');
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[2].index, 2);
 }
 
 TEST_F(CaptureFixture, BuffersComeZeroedFromTheSystemAndCostOnlyWhatIsFilled) {
@@ -348,7 +348,7 @@ TEST_F(CaptureFixture, BuffersComeZeroedFromTheSystemAndCostOnlyWhatIsFilled) {
     Create([](CSettings& s) { s.m_nMaxBuffer = 1'000'000; });
     const int64_t llAfter = resident();
     EXPECT_LT(llAfter - llBefore, 8 << 20);
-    const ComRecord* p = m_pCapture->m_pBuffer2.get();
+    const ComRecord* p = State().m_pBuffer2.get();
     for (int i = 0; i < 1'000'000; i += 4096)
         ASSERT_EQ(p[i].sinceStart | p[i].delta | p[i].value | p[i].index, 0) << i;
 }
@@ -360,8 +360,8 @@ TEST_F(CaptureFixture, BufferSizeChangedBeforeTheResetNeverWidensTheOldBuffers) 
     Settings().m_nMaxBuffer = 1024;
     for (int i = 0; i < 20; ++i)
         Feed(201, i);
-    EXPECT_EQ(m_pCapture->m_nCount, 4);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_EQ(m_pCapture->GetCount(), 4);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer1.get());
 }
 
 TEST_F(CaptureFixture, RefillShowsTheWholeBufferAndAnOlderRangeAddsNothing) {
@@ -375,7 +375,7 @@ TEST_F(CaptureFixture, RefillShowsTheWholeBufferAndAnOlderRangeAddsNothing) {
     m_host.ClearView(false);
     m_pCapture->RefillView();
     EXPECT_EQ(m_host.m_view.size(), 5u);
-    EXPECT_EQ(m_pCapture->m_nShown, 5);
+    EXPECT_EQ(State().m_nShown, 5);
     // A feed of records the refill already showed changes nothing.
     m_pCapture->OnShowRecords(3, 4);
     EXPECT_EQ(m_host.m_view.size(), 5u);
@@ -404,17 +404,17 @@ TEST_F(CaptureFixture, ItemsPostedBeforeTheCloseAreTimedOnTheirOwnRun) {
     ASSERT_EQ(m_host.m_view.size(), 2u);
     EXPECT_EQ(m_host.m_view[0].sinceStart, 100);
     EXPECT_EQ(m_host.m_view[1].sinceStart, 200);
-    EXPECT_EQ(m_pCapture->m_nCount, 0);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
 
     // Clear capture: whatever was on its way goes with the capture.
     m_pCapture->PostReceivedChars({{201, 'c', 9100}});
     m_pCapture->m_llNow = 12000;
     m_pCapture->OnClearCapture();
     m_host.Pump();
-    EXPECT_EQ(m_pCapture->m_nCount, 0);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
     Feed(201, 'd', 12050);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, 'd');
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 50);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].value, 'd');
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].sinceStart, 50);
 }
 
 TEST_F(CaptureFixture, BytesArrivingWhileAPortFailureIsShownAreTimedOnTheNewRun) {
@@ -431,8 +431,8 @@ TEST_F(CaptureFixture, BytesArrivingWhileAPortFailureIsShownAreTimedOnTheNewRun)
         m_host.Pump();
     };
     m_pCapture->UpdateCaptureState();
-    ASSERT_EQ(m_pCapture->m_nCount, 2);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 30);
-    EXPECT_EQ(m_pCapture->m_pCurrent[1].sinceStart, 60);
-    EXPECT_EQ(m_pCapture->m_pCurrent[1].delta, 60);
+    ASSERT_EQ(m_pCapture->GetCount(), 2);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].sinceStart, 30);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[1].sinceStart, 60);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[1].delta, 60);
 }

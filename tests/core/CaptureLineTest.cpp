@@ -7,6 +7,7 @@
 #include "platform/SerialDeviceMap.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/CCaptureProbe.h"
 #include "tests/support/CLineSimProcess.h"
 #include "tools/linesim/LinePattern.h"
 
@@ -123,6 +124,7 @@ class CaptureLineTest : public ::testing::Test {
 
     fs::path m_dir;
     CFakeCaptureHost m_host;
+    CCaptureProbe State() { return CCaptureProbe(*m_pCapture); }
     std::unique_ptr<CCaptureControl> m_pCapture;
 };
 
@@ -142,7 +144,7 @@ TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
     ASSERT_TRUE(RunUntil(
         [&] {
             if (sim.Ended())
-                m_pCapture->m_bForceRefresh = true;
+                State().m_bForceRefresh = true;
             return m_host.m_view.size() >= 2u * kPerPort;
         },
         120s))

@@ -76,7 +76,7 @@ TEST_F(LogTest, WriterFarBehindGivesOneMessageWithTheRecordsNotLogged) {
     ASSERT_GE(fdRead, 0);
     // A buffer's lines are far more than the pipe holds.
     CreateLogging(4096);
-    m_pCapture->m_nLogBacklogLimit = 8192;
+    State().m_nLogBacklogLimit = 8192;
     auto fillBuffer = [&](char c) {
         for (int i = 0; i < 4096; ++i)
             Feed(201, c, i);
@@ -138,7 +138,7 @@ TEST_F(LogTest, LogFileThatCannotBeOpenedIsReportedOnceAndCaptureGoesOn) {
             Feed(201, 'a');
         m_pCapture->OnClose();
         m_host.Pump();
-        EXPECT_EQ(m_pCapture->m_nCount, 4);
+        EXPECT_EQ(m_pCapture->GetCount(), 4);
         EXPECT_EQ(m_host.m_texts,
                   (std::vector<std::string>{"The log file " + c.strFile +
                                             " cannot be written: " + c.strReason + "."}));
@@ -163,7 +163,7 @@ TEST_F(LogTest, FullDiskIsReportedOnceAndTheLogEndsWithAWholeLine) {
     EXPECT_EQ(m_host.m_texts,
               (std::vector<std::string>{"The log file " + strFile +
                                         " cannot be written: " + std::strerror(ENOSPC) + "."}));
-    EXPECT_EQ(m_pCapture->m_nCount, 1);
+    EXPECT_EQ(m_pCapture->GetCount(), 1);
     const std::string strLog = ReadFile(strFile);
     ASSERT_FALSE(strLog.empty());
     EXPECT_EQ(strLog.substr(strLog.size() - 2), "\r\n");
@@ -228,6 +228,6 @@ TEST_F(LogTest, ClearCaptureLetsTheWriterFinishFirst) {
     for (int i = 0; i < 4097; ++i)
         Feed(201, 'q');
     m_pCapture->OnClearCapture();
-    EXPECT_EQ(m_pCapture->m_pLogWriter, nullptr);
+    EXPECT_EQ(State().m_pLogWriter, nullptr);
     EXPECT_EQ(Lines(ReadLog()).size(), 4096u);
 }

@@ -97,11 +97,11 @@ TEST_F(CaptureFixture, AVanishedDeviceIsToldOnceWithoutStackingBoxes) {
     EXPECT_EQ(strErr, "vomar: COM201: /dev/ttyS200: the device went away\n"
                       "vomar: COM202: /dev/ttyS201: the device went away\n");
     // Every item is a record all the same.
-    ASSERT_EQ(m_pCapture->m_nCount, 4);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].value, VALUE_IO_ERROR);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].port, 201);
-    EXPECT_EQ(m_pCapture->m_pCurrent[3].value, VALUE_IO_ERROR);
-    EXPECT_EQ(m_pCapture->m_pCurrent[3].port, 202);
+    ASSERT_EQ(m_pCapture->GetCount(), 4);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].value, VALUE_IO_ERROR);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].port, 201);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[3].value, VALUE_IO_ERROR);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[3].port, 202);
 }
 
 TEST_F(CaptureFixture, AVanishedDeviceComesBackIntoTheSameRun) {
@@ -118,17 +118,17 @@ TEST_F(CaptureFixture, AVanishedDeviceComesBackIntoTheSameRun) {
     ::testing::internal::CaptureStderr();
     m_pCapture->UpdateCaptureState(); // COM202 is missing: one message
     ASSERT_EQ(m_host.m_texts.size(), 1u);
-    const int64_t llStart = m_pCapture->m_llCaptureStart;
+    const int64_t llStart = State().m_llCaptureStart;
 
     auto storedValues = [&] {
         std::vector<int> values;
-        for (int i = 0; i < m_pCapture->m_nCount; ++i)
-            values.push_back(m_pCapture->m_pCurrent[i].value);
+        for (int i = 0; i < m_pCapture->GetCount(); ++i)
+            values.push_back(m_pCapture->GetCurrentBuffer()[i].value);
         return values;
     };
     m_pCapture->m_llNow = 6000;
     ASSERT_TRUE(link.Pty().Write("a"));
-    ASSERT_TRUE(m_host.PumpUntil([&] { return m_pCapture->m_nCount == 1; }));
+    ASSERT_TRUE(m_host.PumpUntil([&] { return m_pCapture->GetCount() == 1; }));
     m_pCapture->m_llNow = 7000;
     link.Unplug();
     ASSERT_TRUE(m_host.PumpUntil([&] { return m_host.m_texts.size() == 2; }));
@@ -138,7 +138,7 @@ TEST_F(CaptureFixture, AVanishedDeviceComesBackIntoTheSameRun) {
     bool bBack = false;
     for (int k = 0; k < 50 && !bBack; ++k) {
         ASSERT_TRUE(link.Pty().Write("b"));
-        bBack = m_host.PumpUntil([&] { return m_pCapture->m_nCount > 2; },
+        bBack = m_host.PumpUntil([&] { return m_pCapture->GetCount() > 2; },
                                  std::chrono::milliseconds(200));
     }
     ::testing::internal::GetCapturedStderr();
@@ -149,10 +149,10 @@ TEST_F(CaptureFixture, AVanishedDeviceComesBackIntoTheSameRun) {
     EXPECT_EQ(values[1], VALUE_IO_ERROR);
     EXPECT_EQ(values[2], 'b');
     // One run, one clock: no restart, and every time on its start.
-    EXPECT_EQ(m_pCapture->m_llCaptureStart, llStart);
-    EXPECT_EQ(m_pCapture->m_pCurrent[0].sinceStart, 1000);
-    EXPECT_EQ(m_pCapture->m_pCurrent[1].sinceStart, 2000);
-    EXPECT_EQ(m_pCapture->m_pCurrent[2].sinceStart, 3000);
+    EXPECT_EQ(State().m_llCaptureStart, llStart);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].sinceStart, 1000);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[1].sinceStart, 2000);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[2].sinceStart, 3000);
     EXPECT_EQ(m_host.m_texts.size(), 2u) << "nothing more to tell";
     m_pCapture->OnClose();
     SetSerialDeviceMapFile("");

@@ -8,6 +8,7 @@
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/serial/PtyPair.h"
+#include "tests/support/CCaptureProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +84,15 @@ class CaptureRunClockTest : public ::testing::Test {
     }
 
     bool PumpUntilStored(int nCount) {
-        return m_host.PumpUntil([&] { return m_pCapture->m_nCount >= nCount; }, 20s);
+        return m_host.PumpUntil([&] { return m_pCapture->GetCount() >= nCount; }, 20s);
     }
 
     // Every record of the current buffer was taken in during this run: its
     // times lie between the run's start and now.
     void ExpectTimedOnThisRun(const char* pszWhen) {
-        const int64_t llRun = m_pCapture->GetTimeStamp() - m_pCapture->m_llCaptureStart;
-        for (int i = 0; i < m_pCapture->m_nCount; ++i) {
-            const ComRecord& r = m_pCapture->m_pCurrent[i];
+        const int64_t llRun = m_pCapture->GetTimeStamp() - State().m_llCaptureStart;
+        for (int i = 0; i < m_pCapture->GetCount(); ++i) {
+            const ComRecord& r = m_pCapture->GetCurrentBuffer()[i];
             ASSERT_GE(r.sinceStart, 0) << pszWhen << ", record " << i;
             ASSERT_LE(r.sinceStart, llRun) << pszWhen << ", record " << i;
             ASSERT_GE(r.delta, 0) << pszWhen << ", record " << i;
@@ -102,6 +103,7 @@ class CaptureRunClockTest : public ::testing::Test {
     fs::path m_dir;
     CPtyPair m_ptys[2];
     CFakeCaptureHost m_host;
+    CCaptureProbe State() { return CCaptureProbe(*m_pCapture); }
     std::unique_ptr<CCaptureControl> m_pCapture;
     std::atomic<bool> m_bStreaming{false};
     std::thread m_streamer;
@@ -124,8 +126,8 @@ TEST_F(CaptureRunClockTest, OnePortMissingWhileTheOtherStreams) {
     ASSERT_EQ(nBoxes, 1);
     ASSERT_TRUE(PumpUntilStored(40));
     ExpectTimedOnThisRun("second port missing");
-    for (int i = 0; i < m_pCapture->m_nCount; ++i)
-        ASSERT_EQ(m_pCapture->m_pCurrent[i].port, 1);
+    for (int i = 0; i < m_pCapture->GetCount(); ++i)
+        ASSERT_EQ(m_pCapture->GetCurrentBuffer()[i].port, 1);
 }
 
 TEST_F(CaptureRunClockTest, LayoutSwitchAndClearCaptureOnABusyLine) {
@@ -138,7 +140,7 @@ TEST_F(CaptureRunClockTest, LayoutSwitchAndClearCaptureOnABusyLine) {
     // then the layout switch closes the ports, fills a new view from the
     // buffer and opens the ports again.
     std::this_thread::sleep_for(50ms);
-    const int64_t llOldStart = m_pCapture->m_llCaptureStart;
+    const int64_t llOldStart = State().m_llCaptureStart;
     m_pCapture->ClosePorts();
     const int64_t llOldEnd = m_pCapture->GetTimeStamp() - llOldStart;
     m_host.m_view.clear();

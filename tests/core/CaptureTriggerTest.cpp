@@ -26,24 +26,24 @@ class TriggerTest : public CaptureFixture {
                 adjust(s);
         });
     }
-    std::string Stored() { return Values(m_pCapture->m_pCurrent, m_pCapture->m_nCount); }
+    std::string Stored() { return Values(m_pCapture->GetCurrentBuffer(), m_pCapture->GetCount()); }
 };
 
 TEST_F(TriggerTest, StartSequenceBeginsTheCaptureInTheOtherBuffer) {
     CreateTrigger("41 42", "");
     EXPECT_EQ(Settings().m_strStartSeq, "4142");
-    EXPECT_EQ(m_pCapture->m_nStartLen, 2);
+    EXPECT_EQ(State().m_start.m_nLen, 2);
     FeedText(201, "x");
     FeedText(202, "other");
     FeedText(201, "A");
-    EXPECT_EQ(m_pCapture->m_nCount, 0);
-    EXPECT_FALSE(m_pCapture->m_bCapturing);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
+    EXPECT_FALSE(State().m_bCapturing);
     FeedText(201, "B");
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer2.get());
+    EXPECT_TRUE(State().m_bCapturing);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer2.get());
     EXPECT_EQ(m_host.m_clears, (std::vector<bool>{false}));
     EXPECT_EQ(Stored(), "AB");
-    EXPECT_EQ(m_pCapture->m_pCurrent[1].index, 1);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[1].index, 1);
     // Both ports are stored while capturing; without a stop sequence it
     // never ends.
     FeedText(202, "yz");
@@ -55,7 +55,7 @@ TEST_F(TriggerTest, StartSequenceBeginsTheCaptureInTheOtherBuffer) {
 TEST_F(TriggerTest, StartSequenceAsTheVeryFirstCharactersStarts) {
     CreateTrigger("4142", "");
     FeedText(201, "AB");
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    EXPECT_TRUE(State().m_bCapturing);
     EXPECT_EQ(Stored(), "AB");
 }
 
@@ -66,16 +66,16 @@ TEST_F(TriggerTest, StopSequenceEndsStoringAndRestartsTheWait) {
     FeedText(202, "xy");
     FeedText(201, "\r\n");
     EXPECT_EQ(Stored(), "A12xy\r\n");
-    EXPECT_FALSE(m_pCapture->m_bCapturing);
-    EXPECT_TRUE(m_pCapture->m_bTriggerStopped);
-    EXPECT_TRUE(m_pCapture->m_bForceRefresh);
+    EXPECT_FALSE(State().m_bCapturing);
+    EXPECT_TRUE(State().m_bTriggerStopped);
+    EXPECT_TRUE(State().m_bForceRefresh);
     // Other port dropped, trigger port feeds the start window from empty.
     FeedText(202, "dropped");
     FeedText(201, "zz");
     EXPECT_EQ(Stored(), "A12xy\r\n");
     FeedText(201, "A");
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
-    EXPECT_EQ(m_pCapture->m_pCurrent, m_pCapture->m_pBuffer1.get());
+    EXPECT_TRUE(State().m_bCapturing);
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer1.get());
     EXPECT_EQ(Stored(), "A");
     EXPECT_EQ(m_host.m_clears.size(), 2u);
 }
@@ -84,11 +84,11 @@ TEST_F(TriggerTest, StopWindowSeesOnlyCharactersOfTheTriggerPort) {
     CreateTrigger("41", "0D0A");
     FeedText(201, "A\r");
     FeedText(202, "\n"); // the other port does not complete it
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    EXPECT_TRUE(State().m_bCapturing);
     Feed(201, VALUE_BREAK); // stored, but no part of the window
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    EXPECT_TRUE(State().m_bCapturing);
     FeedText(201, "\n");
-    EXPECT_FALSE(m_pCapture->m_bCapturing);
+    EXPECT_FALSE(State().m_bCapturing);
     EXPECT_EQ(Stored(), "A\r\n<1001>\n");
 }
 
@@ -100,25 +100,24 @@ TEST_F(TriggerTest, EventsOnTheTriggerPortAreStoredWhileWaiting) {
     EXPECT_EQ(Stored(), "<1001>");
     // The event did not touch the window: A then B still match.
     FeedText(201, "B");
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    EXPECT_TRUE(State().m_bCapturing);
     EXPECT_EQ(Stored(), "AB");
 }
 
 TEST_F(TriggerTest, EmptyStartSequenceStartsOnceUntilTheStateIsReset) {
     CreateTrigger("", "5A");
-    EXPECT_EQ(m_pCapture->m_nStartLen, 0);
+    EXPECT_EQ(State().m_start.m_nLen, 0);
     FeedText(202, "q");
     FeedText(201, "s"); // starts the capture, not stored itself
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    EXPECT_TRUE(State().m_bCapturing);
     FeedText(201, "abZ");
     EXPECT_EQ(Stored(), "abZ");
-    EXPECT_FALSE(m_pCapture->m_bCapturing);
+    EXPECT_FALSE(State().m_bCapturing);
     FeedText(201, "more");
-    EXPECT_FALSE(m_pCapture->m_bCapturing);
+    EXPECT_FALSE(State().m_bCapturing);
     EXPECT_EQ(Stored(), "abZ");
     // The trigger command's reset arms it again.
-    m_pCapture->m_nStartFill = m_pCapture->m_nStopFill = 0;
-    m_pCapture->m_bCapturing = m_pCapture->m_bTriggerStopped = false;
+    m_pCapture->ResetTrigger();
     m_pCapture->LoadTriggerSequences();
     FeedText(201, "tu");
     EXPECT_EQ(Stored(), "u");
@@ -128,12 +127,12 @@ TEST_F(TriggerTest, TriggerPortOfNeitherInterfaceStoresNothing) {
     CreateTrigger("41", "", [](CSettings& s) { s.m_nTriggerPort = 3; });
     FeedText(201, "AAA");
     FeedText(202, "AAA");
-    EXPECT_EQ(m_pCapture->m_nCount, 0);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
 }
 
 TEST_F(TriggerTest, TriggerOffStoresEverything) {
     CreateTrigger("41", "42", [](CSettings& s) { s.m_bTriggerEnabled = 0; });
-    EXPECT_EQ(m_pCapture->m_nStartLen, 0); // not even read
+    EXPECT_EQ(State().m_start.m_nLen, 0); // not even read
     EXPECT_EQ(Settings().m_strStartSeq, "41");
     FeedText(201, "xB");
     FeedText(202, "y");
@@ -144,7 +143,7 @@ TEST_F(TriggerTest, StartWindowLongerThanTheBufferNeverWritesPastIt) {
     // Only a hand-edited settings file gives a buffer this small.
     CreateTrigger("41424344", "", [](CSettings& s) { s.m_nMaxBuffer = 2; });
     FeedText(201, "ABCD");
-    EXPECT_TRUE(m_pCapture->m_bCapturing);
+    EXPECT_TRUE(State().m_bCapturing);
     // A and B filled one buffer and were shown when it was left.
     ASSERT_EQ(m_host.m_view.size(), 2u);
     EXPECT_EQ(Values(m_host.m_view.data(), 2), "AB");

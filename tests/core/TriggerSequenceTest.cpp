@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,16 +67,18 @@ namespace {
 std::vector<int> Matches(const std::vector<uint8_t>& sequence, const std::vector<int>& values,
                          int nFillAfter = -1) {
     const int n = static_cast<int>(sequence.size());
-    std::vector<ComRecord> window(static_cast<size_t>(n));
-    int nFill = 0;
-    int nHead = 0;
+    STriggerWindow window;
+    window.m_nLen = n;
+    window.m_pBytes = std::make_unique<uint8_t[]>(sequence.size());
+    std::copy(sequence.begin(), sequence.end(), window.m_pBytes.get());
+    window.m_pWindow = std::make_unique<ComRecord[]>(sequence.size());
     std::vector<int> hits;
     for (size_t i = 0; i < values.size(); ++i) {
         if (static_cast<int>(i) == nFillAfter)
-            nFill = 0;
+            window.m_nFill = 0;
         ComRecord r;
         r.value = static_cast<int16_t>(values[i]);
-        if (TriggerWindowStep(window.data(), n, nFill, nHead, r, sequence.data()))
+        if (TriggerWindowStep(window, r))
             hits.push_back(static_cast<int>(i));
     }
     return hits;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -188,4 +189,35 @@ TEST(LineSim, StopsOnSigintAndSigtermInEveryMode) {
         }
     }
     ::unlink(scriptPath);
+}
+
+// A command line the simulator cannot use ends it at once with status 2
+// (after the usage); help ends it with 0. None of them starts a line.
+TEST(LineSim, RefusesBadCommandLines) {
+    const char* pBin = std::getenv("VOMAR_BIN_DIR");
+    const std::string strSim = std::string(pBin ? pBin : "../bin") + "/vomar-linesim";
+    const struct {
+        const char* args;
+        int nStatus;
+    } cases[] = {
+        {"", 2},
+        {"--help", 0},
+        {"demo --baud", 2},
+        {"demo --baud fast", 2},
+        {"demo --baud 10", 2},
+        {"demo --cycles -1", 2},
+        {"bulk", 2},
+        {"bulk --bytes 10 --rate", 2},
+        {"demo --frobnicate", 2},
+        {"script a b", 2},
+        {"demo --port1", 2},
+    };
+    for (const auto& c : cases) {
+        // A simulator that ran its mode instead would be stopped after 5 s.
+        const std::string strCommand =
+            "timeout 5 " + strSim + " " + c.args + " >/dev/null 2>&1 </dev/null";
+        const int nResult = std::system(strCommand.c_str());
+        ASSERT_TRUE(WIFEXITED(nResult)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(nResult), c.nStatus) << c.args;
+    }
 }

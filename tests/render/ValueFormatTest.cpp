@@ -106,3 +106,26 @@ TEST(GetValueName, AllFortyNames) {
         EXPECT_EQ(GetValueName(value), "!?|") << value;
     }
 }
+
+// The settings keep the mode as a word; only the exact word names a mode, and
+// the word of each mode reads back as that mode.
+TEST(DisplayModeWord, BothWays) {
+    const struct {
+        const char* word;
+        int mode;
+    } cases[] = {
+        {"Hexadezimal", DISPLAY_HEX},
+        {"Reine Hexanzeige", DISPLAY_PURE_HEX},
+        {"ASCII-Anzeige", DISPLAY_ASCII},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplayModeFromWord(c.word), c.mode) << c.word;
+        EXPECT_STREQ(DisplayModeWord(c.mode), c.word) << c.mode;
+    }
+    for (const char* word : {"", "hexadezimal", "ASCII", "Hexadezimal ", "Reine"}) {
+        EXPECT_EQ(DisplayModeFromWord(word), -1) << '"' << word << '"';
+    }
+    for (int mode : {-1, 3, 1000}) {
+        EXPECT_EQ(DisplayModeWord(mode), nullptr) << mode;
+    }
+}

@@ -1,20 +1,92 @@
 #include "tools/linesim/CLineScript.h"
 
-#include <cctype>
+#include "platform/HexDigit.h"
+
 #include <cstdlib>
 #include <sstream>
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The character after a backslash in quoted text, at text[i]; i moves past
+// the escape. False with the reason when a \x lacks its two digits.
+bool ParseEscape(const std::string& text, size_t& i, char& c, std::string& strError) {
+    const char e = text[i++];
+    switch (e) {
+    case 'r':
+        c = '\r';
+        return true;
+    case 'n':
+        c = '\n';
+        return true;
+    case 't':
+        c = '\t';
+        return true;
+    case '0':
+        c = '\0';
+        return true;
+    case 'x': {
+        const int h = i < text.size() ? HexDigit(text[i]) : -1;
+        const int l = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        if (h < 0 || l < 0) {
+            strError = "\\x needs two hex digits";
+            return false;
+        }
+        c = static_cast<char>(h * 16 + l);
+        i += 2;
+        return true;
     }
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    default:
+        c = e;
+        return true;
     }
-    return -1;
+}
+
+// Quoted text whose opening quote is at text[i]; i moves past the closing
+// one.
+bool ParseQuoted(const std::string& text, size_t& i, std::vector<uint8_t>& bytes,
+                 std::string& strError) {
+    ++i;
+    while (i < text.size()) {
+        char c = text[i++];
+        if (c == '"') {
+            return true;
+        }
+        if (c == '\\') {
+            if (i >= text.size()) {
+                break;
+            }
+            if (!ParseEscape(text, i, c, strError)) {
+                return false;
+            }
+        }
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
+    strError = "text without closing quote";
+    return false;
+}
+
+// A hex byte word at text[i] (one or two digits, 0x allowed); i moves to
+// the end of the word.
+bool ParseHexWord(const std::string& text, size_t& i, std::vector<uint8_t>& bytes,
+                  std::string& strError) {
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '"' &&
+           text[j] != '\r') {
+        ++j;
+    }
+    std::string word = text.substr(i, j - i);
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        word = word.substr(2);
+    }
+    if (word.empty() || word.size() > 2 || HexDigit(word[0]) < 0 ||
+        (word.size() == 2 && HexDigit(word[1]) < 0)) {
+        strError = "not a hex byte: " + text.substr(i, j - i);
+        return false;
+    }
+    bytes.push_back(static_cast<uint8_t>(
+        word.size() == 2 ? HexDigit(word[0]) * 16 + HexDigit(word[1]) : HexDigit(word[0])));
+    i = j;
+    return true;
 }
 
 } // namespace
@@ -27,72 +99,11 @@ bool CLineScript::ParseData(const std::string& text, std::vector<uint8_t>& bytes
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
         } else if (c == '"') {
-            ++i;
-            bool closed = false;
-            while (i < text.size()) {
-                char t = text[i++];
-                if (t == '"') {
-                    closed = true;
-                    break;
-                }
-                if (t == '\\') {
-                    if (i >= text.size()) {
-                        break;
-                    }
-                    const char e = text[i++];
-                    switch (e) {
-                    case 'r':
-                        t = '\r';
-                        break;
-                    case 'n':
-                        t = '\n';
-                        break;
-                    case 't':
-                        t = '\t';
-                        break;
-                    case '0':
-                        t = '\0';
-                        break;
-                    case 'x': {
-                        const int h = i < text.size() ? HexDigit(text[i]) : -1;
-                        const int l = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-                        if (h < 0 || l < 0) {
-                            strError = "\\x needs two hex digits";
-                            return false;
-                        }
-                        t = static_cast<char>(h * 16 + l);
-                        i += 2;
-                        break;
-                    }
-                    default:
-                        t = e;
-                        break;
-                    }
-                }
-                bytes.push_back(static_cast<uint8_t>(t));
-            }
-            if (!closed) {
-                strError = "text without closing quote";
+            if (!ParseQuoted(text, i, bytes, strError)) {
                 return false;
             }
-        } else {
-            size_t j = i;
-            while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '"' &&
-                   text[j] != '\r') {
-                ++j;
-            }
-            std::string word = text.substr(i, j - i);
-            if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-                word = word.substr(2);
-            }
-            if (word.empty() || word.size() > 2 || HexDigit(word[0]) < 0 ||
-                (word.size() == 2 && HexDigit(word[1]) < 0)) {
-                strError = "not a hex byte: " + text.substr(i, j - i);
-                return false;
-            }
-            bytes.push_back(static_cast<uint8_t>(
-                word.size() == 2 ? HexDigit(word[0]) * 16 + HexDigit(word[1]) : HexDigit(word[0])));
-            i = j;
+        } else if (!ParseHexWord(text, i, bytes, strError)) {
+            return false;
         }
     }
     return true;

@@ -14,45 +14,41 @@ CPtyPort::~CPtyPort() {
     if (!m_strLink.empty()) {
         ::unlink(m_strLink.c_str());
     }
-    if (m_nDevice >= 0) {
-        ::close(m_nDevice);
-    }
-    if (m_nMaster >= 0) {
-        ::close(m_nMaster);
-    }
 }
 
 bool CPtyPort::Create(const std::string& strLink, std::string& strError) {
-    m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    m_master.Reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    const int nMaster = m_master.Get();
     char name[128] = {};
-    if (m_nMaster < 0 || ::grantpt(m_nMaster) != 0 || ::unlockpt(m_nMaster) != 0 ||
-        ::ptsname_r(m_nMaster, name, sizeof name) != 0) {
+    if (nMaster < 0 || ::grantpt(nMaster) != 0 || ::unlockpt(nMaster) != 0 ||
+        ::ptsname_r(nMaster, name, sizeof name) != 0) {
         strError = std::string("no pseudo-terminal: ") + std::strerror(errno);
         return false;
     }
     m_strDevice = name;
-    m_nDevice = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_nDevice < 0) {
+    m_device.Reset(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const int nDevice = m_device.Get();
+    if (nDevice < 0) {
         strError = m_strDevice + ": " + std::strerror(errno);
         return false;
     }
     // Raw, so the simulator's own end neither echoes nor translates.
     termios2 tio{};
-    ::ioctl(m_nDevice, TCGETS2, &tio);
+    ::ioctl(nDevice, TCGETS2, &tio);
     tio.c_iflag = 0;
     tio.c_oflag = 0;
     tio.c_lflag = 0;
     tio.c_cflag = (tio.c_cflag & ~CSIZE) | CS8 | CREAD | CLOCAL;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    ::ioctl(m_nDevice, TCSETS2, &tio);
-    ::ioctl(m_nDevice, TCGETS2, &tio);
+    ::ioctl(nDevice, TCSETS2, &tio);
+    ::ioctl(nDevice, TCGETS2, &tio);
     m_nInitialIflag = tio.c_iflag;
-    ::ioctl(m_nMaster, TCGETS2, &tio);
+    ::ioctl(nMaster, TCGETS2, &tio);
     tio.c_iflag = 0;
     tio.c_oflag = 0;
     tio.c_lflag = 0;
-    ::ioctl(m_nMaster, TCSETS2, &tio);
+    ::ioctl(nMaster, TCSETS2, &tio);
 
     if (!strLink.empty()) {
         struct stat st {};
@@ -75,7 +71,7 @@ bool CPtyPort::Create(const std::string& strLink, std::string& strError) {
 bool CPtyPort::Write(const uint8_t* data, size_t size, bool bDropWhenFull) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(m_nMaster, data + done, size - done);
+        const ssize_t n = ::write(m_master.Get(), data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -87,7 +83,7 @@ bool CPtyPort::Write(const uint8_t* data, size_t size, bool bDropWhenFull) {
                 if (m_pStop != nullptr && *m_pStop) {
                     return false;
                 }
-                pollfd pfd{m_nMaster, POLLOUT, 0};
+                pollfd pfd{m_master.Get(), POLLOUT, 0};
                 ::poll(&pfd, 1, 100);
                 continue;
             }
@@ -100,7 +96,7 @@ bool CPtyPort::Write(const uint8_t* data, size_t size, bool bDropWhenFull) {
 
 bool CPtyPort::WasOpenedByMonitor() {
     termios2 tio{};
-    if (::ioctl(m_nDevice, TCGETS2, &tio) != 0) {
+    if (::ioctl(m_device.Get(), TCGETS2, &tio) != 0) {
         return false;
     }
     return tio.c_iflag != m_nInitialIflag;
@@ -108,7 +104,7 @@ bool CPtyPort::WasOpenedByMonitor() {
 
 int CPtyPort::Unread() {
     int n = 0;
-    if (::ioctl(m_nDevice, FIONREAD, &n) != 0) {
+    if (::ioctl(m_device.Get(), FIONREAD, &n) != 0) {
         return 0;
     }
     return n;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/UniqueFd.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +40,8 @@ class CPtyPort {
     int Unread();
 
   private:
-    int m_nMaster = -1;
-    int m_nDevice = -1;
+    UniqueFd m_master;
+    UniqueFd m_device;
     std::string m_strDevice;
     std::string m_strLink;
     unsigned m_nInitialIflag = 0;

@@ -212,101 +212,144 @@ bool ReadNumber(const char* text, double& value) {
     return end != text && *end == '\0' && errno == 0 && value >= 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The command line.
+struct SOptions {
     std::string links[2];
-    bool waitOpen = false;
-    double linger = 200, cycles = 0, baud = 9600, bytes = -1, rate = 0;
-    std::string mode, file;
+    bool bWaitOpen = false;
+    double dLingerMs = 200;
+    double dCycles = 0;
+    double dBaud = 9600;
+    double dBytes = -1;
+    double dRate = 0;
+    std::string strMode;
+    std::string strFile;
+};
+
+// Fills options from the command line; -1 when the simulator is to run,
+// otherwise the exit code (the usage has been printed).
+int ReadOptions(int argc, char** argv, SOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](double& out) {
-            if (i + 1 >= argc || !ReadNumber(argv[i + 1], out)) {
-                std::fprintf(stderr, "vomar-linesim: %s needs a number\n%s", arg.c_str(), kUsage);
-                std::exit(2);
-            }
-            ++i;
-        };
+        double* pNumber = nullptr;
         if (arg == "--port1" || arg == "--port2") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s", kUsage);
                 return 2;
             }
-            links[arg == "--port1" ? 0 : 1] = argv[++i];
+            options.links[arg == "--port1" ? 0 : 1] = argv[++i];
         } else if (arg == "--wait-open") {
-            waitOpen = true;
+            options.bWaitOpen = true;
         } else if (arg == "--linger") {
-            value(linger);
+            pNumber = &options.dLingerMs;
         } else if (arg == "--cycles") {
-            value(cycles);
+            pNumber = &options.dCycles;
         } else if (arg == "--baud") {
-            value(baud);
+            pNumber = &options.dBaud;
         } else if (arg == "--bytes") {
-            value(bytes);
+            pNumber = &options.dBytes;
         } else if (arg == "--rate") {
-            value(rate);
+            pNumber = &options.dRate;
         } else if (arg == "-h" || arg == "--help") {
             std::printf("%s", kUsage);
             return 0;
-        } else if (mode.empty() && (arg == "demo" || arg == "script" || arg == "bulk")) {
-            mode = arg;
-        } else if (mode == "script" && file.empty()) {
-            file = arg;
+        } else if (options.strMode.empty() && (arg == "demo" || arg == "script" || arg == "bulk")) {
+            options.strMode = arg;
+        } else if (options.strMode == "script" && options.strFile.empty()) {
+            options.strFile = arg;
         } else {
             std::fprintf(stderr, "vomar-linesim: unknown argument %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
+        if (pNumber != nullptr) {
+            if (i + 1 >= argc || !ReadNumber(argv[i + 1], *pNumber)) {
+                std::fprintf(stderr, "vomar-linesim: %s needs a number\n%s", arg.c_str(), kUsage);
+                return 2;
+            }
+            ++i;
+        }
     }
-    if (mode.empty() || (mode == "bulk" && bytes < 0) || (mode == "demo" && baud < 50)) {
+    const std::string& mode = options.strMode;
+    if (mode.empty() || (mode == "bulk" && options.dBytes < 0) ||
+        (mode == "demo" && options.dBaud < 50)) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
+    return -1;
+}
 
+void CatchSignals() {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
 
-    CPtyPort ports[2];
+// Creates both lines and prints where they are; false when one failed.
+bool CreatePorts(CPtyPort* ports, const SOptions& options) {
     for (int p = 0; p < 2; ++p) {
+        const std::string& link = options.links[p];
         ports[p].SetStopFlag(&g_bStop);
         std::string error;
-        if (!ports[p].Create(links[p], error)) {
+        if (!ports[p].Create(link, error)) {
             std::fprintf(stderr, "vomar-linesim: port %d: %s\n", p + 1, error.c_str());
-            return 1;
+            return false;
         }
         std::printf("port%d %s%s%s\n", p + 1, ports[p].DevicePath().c_str(),
-                    links[p].empty() ? "" : " ", links[p].c_str());
+                    link.empty() ? "" : " ", link.c_str());
     }
     std::fflush(stdout);
+    return true;
+}
 
-    while (waitOpen && !g_bStop &&
-           !(ports[0].WasOpenedByMonitor() && ports[1].WasOpenedByMonitor())) {
+// Until a monitor has opened both lines, or the simulator is stopped.
+void WaitForMonitor(CPtyPort* ports) {
+    while (!g_bStop && !(ports[0].WasOpenedByMonitor() && ports[1].WasOpenedByMonitor())) {
         SleepUntil(NowNs() + 10'000'000);
     }
-    int result = 0;
-    if (!g_bStop) {
-        if (mode == "demo") {
-            result = RunDemo(ports, static_cast<long>(cycles), static_cast<long>(baud));
-        } else if (mode == "script") {
-            result = RunScript(ports, file);
-        } else {
-            result = RunBulk(ports, static_cast<uint64_t>(bytes), rate);
-        }
+}
+
+int RunMode(CPtyPort* ports, const SOptions& options) {
+    if (options.strMode == "demo") {
+        return RunDemo(ports, static_cast<long>(options.dCycles), static_cast<long>(options.dBaud));
     }
-    // Let the monitor take what is still on the lines before they go away.
+    if (options.strMode == "script") {
+        return RunScript(ports, options.strFile);
+    }
+    return RunBulk(ports, static_cast<uint64_t>(options.dBytes), options.dRate);
+}
+
+// Lets the monitor take what is still on the lines before they go away (10
+// s at most), then stays the linger time.
+void WaitUntilTaken(CPtyPort* ports, double dLingerMs) {
     const int64_t deadline = NowNs() + 10'000'000'000LL;
-    auto unread = [&ports](int p) {
-        return ports[p].WasOpenedByMonitor() && ports[p].Unread() > 0;
-    };
+    auto unread = [ports](int p) { return ports[p].WasOpenedByMonitor() && ports[p].Unread() > 0; };
     while (!g_bStop && NowNs() < deadline && (unread(0) || unread(1))) {
         SleepUntil(NowNs() + 5'000'000);
     }
     if (!g_bStop) {
-        SleepUntil(NowNs() + static_cast<int64_t>(linger * 1e6));
+        SleepUntil(NowNs() + static_cast<int64_t>(dLingerMs * 1e6));
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SOptions options;
+    const int nExit = ReadOptions(argc, argv, options);
+    if (nExit >= 0) {
+        return nExit;
+    }
+    CatchSignals();
+    CPtyPort ports[2];
+    if (!CreatePorts(ports, options)) {
+        return 1;
+    }
+    if (options.bWaitOpen) {
+        WaitForMonitor(ports);
+    }
+    const int result = g_bStop ? 0 : RunMode(ports, options);
+    WaitUntilTaken(ports, options.dLingerMs);
     return result;
 }
