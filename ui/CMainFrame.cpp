@@ -129,9 +129,9 @@ bool CMainFrame::LoadFrame(int nId) {
     // The current buffer as it is at each line of a printout; nothing once
     // the frame has closed.
     m_pPrint = std::make_unique<CPrintCommands>(this, m_module, m_strAppName, [this] {
-        if (m_bClosed || m_pCurrent == nullptr)
+        if (m_bClosed || GetCurrentBuffer() == nullptr)
             return std::span<const ComRecord>();
-        return std::span<const ComRecord>(m_pCurrent, static_cast<size_t>(m_nCount));
+        return std::span<const ComRecord>(GetCurrentBuffer(), static_cast<size_t>(GetCount()));
     });
 
     m_pMdiArea = new QMdiArea(this);

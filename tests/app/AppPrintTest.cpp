@@ -92,7 +92,7 @@ class AppPrintTest : public ::testing::Test {
         for (int i = 0; i < nRecords; ++i)
             Frame().OnReceivedChar(ReceivedChar{static_cast<uint8_t>(1 + i % 2), 0x41 + i % 26,
                                                 Frame().GetTimeStamp()});
-        ASSERT_EQ(Frame().m_nCount, nRecords);
+        ASSERT_EQ(Frame().GetCount(), nRecords);
         // The print dialog offers printing to this file.
         QPrinter& printer = Frame().GetPrintCommands()->GetPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -199,7 +199,9 @@ TEST_F(CaptureLineTest, ScriptedTrafficWithTheTriggerAndLogOnTrigger) {
                              "1 40 \"ST\"\n"
                              "2 40 \"b\"\n"
                              "1 40 \"end\\r\\n\"\n";
-    CLineSimProcess sim({"script", script.string(), "--linger", "300"});
+    // The simulator stays until the capture has stopped: a line that hangs
+    // up before would add its device-gone record.
+    CLineSimProcess sim({"script", script.string(), "--linger", "60000"});
     ASSERT_TRUE(sim.Ready());
     Start([](CSettings& s) {
         s.m_bTriggerEnabled = 1;
@@ -208,7 +210,17 @@ TEST_F(CaptureLineTest, ScriptedTrafficWithTheTriggerAndLogOnTrigger) {
         s.m_strStopSeq = "0D 0A";
         s.m_bLogOnTrigger = 1;
     });
-    ASSERT_TRUE(RunUntil([&] { return sim.Ended(); }, 60s));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            m_pCapture->ForceRefresh();
+            std::string strShown;
+            for (const ComRecord& r : m_host.m_view)
+                strShown.push_back(static_cast<char>(r.value));
+            return strShown == "STbend\r\n";
+        },
+        60s))
+        << "view holds " << m_host.m_view.size();
+    EXPECT_FALSE(sim.Ended());
     StopCapture();
     m_pCapture->OnClose();
 
