@@ -53,9 +53,10 @@ class CTaskEvent : public QEvent {
 
 // The commands the frame itself handles.
 constexpr int kFrameCommands[] = {
-    ID_DISPLAY_HEX,    ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,    ID_CAPTURE_CLEAR,
-    ID_EDIT_CLEAR_ALL, ID_APP_EXIT,         ID_BUFFER_SIZE,   ID_TIME_BASE,       ID_LANGUAGE,
-    ID_LOGGING,        ID_HELP_TEXT,        ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS};
+    ID_DISPLAY_HEX,   ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,
+    ID_CAPTURE_CLEAR, ID_EDIT_CLEAR_ALL,   ID_APP_EXIT,      ID_BUFFER_SIZE,
+    ID_TIME_BASE,     ID_LANGUAGE,         ID_LOGGING,       ID_HELP_TEXT,
+    ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,  ID_CAPTURE_LOAD};
 
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
@@ -332,6 +333,12 @@ void CMainFrame::OnCommand(int nId) {
         return;
     case ID_TRIGGER_SETTINGS:
         OnTriggerSettings();
+        return;
+    case ID_CAPTURE_SAVE:
+        OnSaveCapture();
+        return;
+    case ID_CAPTURE_LOAD:
+        OnLoadCapture();
         return;
     default:
         break;

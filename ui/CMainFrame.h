@@ -71,6 +71,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnHelpText();
     void OnPortSettings();
     void OnTriggerSettings();
+    void OnSaveCapture();
+    void OnLoadCapture();
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;
@@ -110,6 +112,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     CCaptureView* ActiveView();
     void ShowMessageBox(const QString& strText);
     void ShutDown();
+    // True when no capture file of that base name exists, or the user agreed
+    // to replace those that do.
+    bool AskReplaceCaptureFiles(const std::string& strBase);
 
     const CResourceModule& m_module;
     const COemBitmap& m_bitmap;

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -343,7 +344,8 @@ TEST_P(OptionDialogsTest, ConfirmedFileIsEmptiedAndTakesTheNextLog) {
 }
 
 TEST_P(OptionDialogsTest, HelpTextShowsTheModulesFileOrSaysWhyNot) {
-    // Missing: message 143 with the cause, then the dialog opens empty.
+    // Missing: message 143 with the cause (2, file not found), the file and
+    // the system's reason, then the dialog opens empty.
     std::string strMessage;
     QString strShown = "unset";
     Run(ID_HELP_TEXT,
@@ -351,13 +353,14 @@ TEST_P(OptionDialogsTest, HelpTextShowsTheModulesFileOrSaysWhyNot) {
              strShown = ActiveDialog()->GetDlgItemAs<QPlainTextEdit>(IDC_HELP_TEXT)->toPlainText();
              Click(ActiveDialog()->GetDlgItem(IDOK));
          }});
-    EXPECT_EQ(strMessage, Win1252ToUtf8(m_pApp->m_languageModule.FormatWithNumber(
-                              IDS_FILE_OPEN_ERROR, ENOENT)));
+    const std::string strName =
+        Win1252ToUtf8(m_pApp->m_languageModule.LoadString(IDS_HELP_FILE_NAME));
+    EXPECT_EQ(strMessage,
+              Win1252ToUtf8(m_pApp->m_languageModule.FormatWithNumber(IDS_FILE_OPEN_ERROR, 2)) +
+                  "\n\n" + m_dir.File(strName) + ": " + std::strerror(ENOENT));
     EXPECT_TRUE(strShown.isEmpty());
 
     // Present, UTF-8, in the directory of the executable.
-    const std::string strName =
-        Win1252ToUtf8(m_pApp->m_languageModule.LoadString(IDS_HELP_FILE_NAME));
     m_dir.WriteFile(strName, "Gr\xC3\xBC\xC3\x9F"
                              "e\r\nzweite Zeile\n\ndritte");
     Run(ID_HELP_TEXT, {[&](QWidget*) {
