@@ -42,7 +42,9 @@ bool ChooseCaptureFile(QWidget* pParent, bool bSave, const QString& strSelect,
     // The save command asks itself, about the two files it really writes.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Open takes a name that is not there too: "Messung.txt" stands for
+    // "Messung.BIN" whether or not the text file exists.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilter(QStringLiteral("Text (*.txt *.TXT)"));
     if (!LastFolder().isEmpty() && QDir(LastFolder()).exists())

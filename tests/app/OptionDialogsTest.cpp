@@ -2,6 +2,7 @@
 // opened from the main frame's menu through their real forms in each
 // module, and what the frame does after OK.
 #include "AppTestSupport.h"
+#include "ModalScript.h"
 
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
@@ -32,46 +33,6 @@ CModuleDialog* ActiveDialog() {
     return qobject_cast<CModuleDialog*>(QApplication::activeModalWidget());
 }
 
-void Click(QWidget* pWidget) {
-    auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
-    ASSERT_NE(pButton, nullptr);
-    pButton->click();
-}
-
-// Runs the steps one after the other, each once the modal window before it
-// is up; a step that finds no modal window waits for it.
-class CModalScript {
-  public:
-    using Step = std::function<void(QWidget*)>;
-    explicit CModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) { Next(0); }
-    ~CModalScript() { *m_pAlive = false; }
-    bool Done() const { return m_nDone == m_steps.size(); }
-
-  private:
-    void Next(int nTries) {
-        auto pAlive = m_pAlive;
-        QTimer::singleShot(10, qApp, [this, pAlive, nTries] {
-            if (!*pAlive || Done())
-                return;
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (pModal == nullptr || pModal == m_pLast) {
-                if (nTries < 500)
-                    Next(nTries + 1);
-                return;
-            }
-            m_pLast = pModal;
-            Step step = m_steps[m_nDone++];
-            // The step may open a nested loop: schedule the next one first.
-            Next(0);
-            step(pModal);
-        });
-    }
-    std::vector<Step> m_steps;
-    size_t m_nDone = 0;
-    QWidget* m_pLast = nullptr;
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
-};
-
 class OptionDialogsTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
@@ -87,12 +48,8 @@ class OptionDialogsTest : public ::testing::TestWithParam<std::string> {
     }
     // Runs command nId with the steps answering the windows it opens.
     void Run(int nId, std::vector<CModalScript::Step> steps) {
-        QAction* pAction = Frame().FindCommand(nId);
-        ASSERT_NE(pAction, nullptr) << nId;
-        ASSERT_TRUE(pAction->isEnabled()) << nId;
-        CModalScript script(std::move(steps));
-        pAction->trigger();
-        EXPECT_TRUE(script.Done()) << "command " << nId << " did not open every window";
+        SCOPED_TRACE(nId);
+        RunScripted(Frame().FindCommand(nId), std::move(steps));
     }
     void Feed(int nRecords) {
         for (int i = 0; i < nRecords; ++i)
