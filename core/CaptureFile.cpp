@@ -165,7 +165,11 @@ bool ReadCaptureBinary(const std::string& strPath, std::span<ComRecord> out,
         result.nRecords += nStored;
         result.nLeftOut += CaptureRecordCount(bytes.size()) - nStored;
     };
-    std::vector<uint8_t> block(kBlockBytes);
+    // A small regular file needs no block of a mebibyte.
+    size_t nBlock = kBlockBytes;
+    if (bRegular && static_cast<uint64_t>(info.st_size) < kBlockBytes)
+        nBlock = std::max(kComRecordSize, CaptureRecordCount(info.st_size) * kComRecordSize);
+    std::vector<uint8_t> block(nBlock);
     size_t nFill = 0;
     uint64_t nBytesRead = 0;
     bool bOk = true;
