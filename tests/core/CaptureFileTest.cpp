@@ -132,15 +132,8 @@ TEST_F(CaptureFileTest, BinaryFileRoundTripsRecordForRecord) {
     ASSERT_TRUE(ReadCaptureBinary(Path("r.BIN"), loaded, result, error));
     EXPECT_EQ(result.nRecords, records.size());
     EXPECT_EQ(result.nLeftOut, 0u);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const ComRecord& a = records[i];
-        const ComRecord& b = loaded[i];
-        ASSERT_TRUE(a.value == b.value && a.index == b.index && a.displayMode == b.displayMode &&
-                    a.timeBase == b.timeBase && a.port == b.port && a.firstPort == b.firstPort &&
-                    a.secondPort == b.secondPort && a.delta == b.delta &&
-                    a.sinceStart == b.sinceStart)
-            << "record " << i;
-    }
+    for (size_t i = 0; i < records.size(); ++i)
+        ASSERT_TRUE(SameRecordFields(records[i], loaded[i])) << "record " << i;
 }
 
 TEST_F(CaptureFileTest, ReadingCountsStartedRecordsAndStopsAtTheBuffersEnd) {

@@ -84,15 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::vector<ComRecord> again(records.size());
     DecodeCaptureBytes(
         std::span(reinterpret_cast<const uint8_t*>(strBinary.data()), strBinary.size()), again);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const ComRecord& a = records[i];
-        const ComRecord& b = again[i];
-        Check(a.value == b.value && a.index == b.index && a.displayMode == b.displayMode &&
-                  a.timeBase == b.timeBase && a.port == b.port && a.firstPort == b.firstPort &&
-                  a.secondPort == b.secondPort && a.delta == b.delta &&
-                  a.sinceStart == b.sinceStart,
-              "record changed by a second save");
-    }
+    for (size_t i = 0; i < records.size(); ++i)
+        Check(SameRecordFields(records[i], again[i]), "record changed by a second save");
     // No text line reaches the limit.
     size_t nLineStart = 0;
     for (size_t nEnd; (nEnd = strText.find("\r\n", nLineStart)) != std::string::npos;
