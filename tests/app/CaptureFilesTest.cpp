@@ -60,6 +60,16 @@ class CaptureFilesTest : public ::testing::Test {
     std::unique_ptr<CVomarApp> m_pApp;
 };
 
+// Types the path into the chooser's name field and confirms, as a user
+// does. selectFile() leaves the field alone while it has the focus, which
+// on a busy machine it may already have.
+void AcceptFile(QFileDialog* pChooser, const QString& strPath) {
+    auto* pName = pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(pName, nullptr);
+    pName->setText(strPath);
+    QMetaObject::invokeMethod(pChooser, "accept");
+}
+
 // Answers the chooser with strName in the scratch directory (or as given when
 // it is absolute), after checking it is set up as a Linux user expects.
 CModalScript::Step Choose(const std::string& strPath, QString* pDirectory = nullptr) {
@@ -72,8 +82,7 @@ CModalScript::Step Choose(const std::string& strPath, QString* pDirectory = null
         EXPECT_EQ(pChooser->nameFilters(), QStringList{"Text (*.txt *.TXT)"});
         if (pDirectory != nullptr)
             *pDirectory = pChooser->directory().absolutePath();
-        pChooser->selectFile(QString::fromStdString(strPath));
-        QMetaObject::invokeMethod(pChooser, "accept");
+        AcceptFile(pChooser, QString::fromStdString(strPath));
     };
 }
 
@@ -114,7 +123,8 @@ TEST_F(CaptureFilesTest, SaveWritesTheBinaryAndTextFilesOfTheChosenName) {
             auto* pChooser = qobject_cast<QFileDialog*>(pModal);
             ASSERT_NE(pChooser, nullptr);
             EXPECT_EQ(pChooser->acceptMode(), QFileDialog::AcceptSave);
-            EXPECT_EQ(pChooser->findChild<QLineEdit*>()->text(), "Vomar.txt");
+            EXPECT_EQ(pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                      "Vomar.txt");
             Choose(m_dir.File("Messung"), &strStart)(pModal);
         }});
     EXPECT_EQ(m_dir.ReadFile("Messung.BIN").size(), 96u);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -34,8 +35,18 @@ class CModalScript {
                 return;
             QWidget* pModal = QApplication::activeModalWidget();
             if (pModal == nullptr || pModal == m_pLast.data()) {
-                if (nTries < 500)
+                if (nTries < 1000) {
                     Next(nTries + 1);
+                } else if (pModal != nullptr) {
+                    // The window a step answered is still open, or the next
+                    // one never came: close what is open, so the command
+                    // returns and the test fails instead of hanging.
+                    pModal->close();
+                    if (QApplication::activeModalWidget() == pModal)
+                        if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                            pDialog->reject();
+                    Next(0);
+                }
                 return;
             }
             m_pLast = pModal;
