@@ -6,6 +6,7 @@
 #include "core/TriggerWindow.h"
 #include "platform/TimeSource.h"
 #include "serial/CWorkerOwner.h"
+#include <algorithm>
 
 #include <condition_variable>
 #include <cstdint>
@@ -62,6 +63,9 @@ class CCaptureControl : public CWorkerOwner {
     const ComRecord* GetCurrentBuffer() const { return m_pCurrent; }
     int GetCount() const { return m_nCount; }
     int GetBufferSize() const { return m_nBufferSize; }
+    // Records written into the current buffer with the ports closed (a
+    // loaded capture file) become the capture.
+    void SetLoadedCount(int nCount) { m_nCount = std::clamp(nCount, 0, m_nBufferSize); }
 
     // The ports follow the Stop command's check mark; the layout is the
     // check mark of the horizontal layout command.

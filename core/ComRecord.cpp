@@ -50,3 +50,9 @@ ComRecord ReadComRecord(std::span<const uint8_t, kComRecordSize> in) {
     r.sinceStart = GetLE<int64_t>(p + 24);
     return r;
 }
+
+bool SameRecordFields(const ComRecord& a, const ComRecord& b) {
+    return a.value == b.value && a.index == b.index && a.displayMode == b.displayMode &&
+           a.timeBase == b.timeBase && a.port == b.port && a.firstPort == b.firstPort &&
+           a.secondPort == b.secondPort && a.delta == b.delta && a.sinceStart == b.sinceStart;
+}

@@ -37,3 +37,7 @@ static_assert(offsetof(ComRecord, sinceStart) == 24);
 // Reserved bytes are written as zero and ignored when read.
 void WriteComRecord(const ComRecord& record, std::span<uint8_t, kComRecordSize> out);
 ComRecord ReadComRecord(std::span<const uint8_t, kComRecordSize> in);
+
+// Whether two records agree in every field that carries meaning; the
+// reserved bytes do not count.
+bool SameRecordFields(const ComRecord& a, const ComRecord& b);

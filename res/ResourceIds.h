@@ -82,6 +82,16 @@ constexpr int IDS_PARSE_INT = 61712;       // whole number
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
 
+// Capture files: a loaded file held more records than the buffer ("%1"
+// records left out, "%2" the buffer size); the capture files chosen exist
+// already ("%1" their names, one per line).
+constexpr int IDS_LOAD_RECORDS_LEFT_OUT = 184;
+constexpr int IDS_CAPTURE_REPLACE = 186;
+// The standard prompts of a file access that failed part-way: "%1" the file.
+constexpr int IDS_FILE_DISK_FULL = 61730;
+constexpr int IDS_FILE_READ_ERROR = 61733;
+constexpr int IDS_FILE_WRITE_ERROR = 61734;
+
 // The settings file exists but cannot be read: "%1" the file, "%2" the
 // system's reason.
 constexpr int IDS_SETTINGS_UNREADABLE = 181;

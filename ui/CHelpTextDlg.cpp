@@ -6,6 +6,7 @@
 #include "res/ResourceIds.h"
 #include "settings/SettingsPath.h"
 #include "ui/CDataExchange.h"
+#include "ui/FileFailureText.h"
 
 #include <cerrno>
 #include <fstream>
@@ -32,8 +33,7 @@ bool CHelpTextDlg::OnInitDialog() {
     errno = 0;
     std::ifstream file(strFile);
     if (!file) {
-        const int nCause = errno != 0 ? errno : ENOENT;
-        MessageBox(m_module.FormatWithNumber(IDS_FILE_OPEN_ERROR, nCause));
+        MessageBox(FileOpenFailureText(m_module, strFile, errno != 0 ? errno : ENOENT));
         return false;
     }
     // The files are UTF-8; the program's text is Windows-1252.

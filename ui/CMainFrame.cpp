@@ -54,12 +54,12 @@ class CTaskEvent : public QEvent {
 };
 
 // The commands the frame itself handles.
-constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,  ID_DISPLAY_ASCII,
-                                  ID_CAPTURE_STOP,     ID_CAPTURE_CLEAR,     ID_EDIT_CLEAR_ALL,
-                                  ID_APP_EXIT,         ID_BUFFER_SIZE,       ID_TIME_BASE,
-                                  ID_LANGUAGE,         ID_LOGGING,           ID_HELP_TEXT,
-                                  ID_PORT_SETTINGS,    ID_TRIGGER_SETTINGS,  ID_FILE_PRINT,
-                                  ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW};
+constexpr int kFrameCommands[] = {
+    ID_DISPLAY_HEX,        ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,
+    ID_CAPTURE_CLEAR,      ID_EDIT_CLEAR_ALL,   ID_APP_EXIT,      ID_BUFFER_SIZE,
+    ID_TIME_BASE,          ID_LANGUAGE,         ID_LOGGING,       ID_HELP_TEXT,
+    ID_PORT_SETTINGS,      ID_TRIGGER_SETTINGS, ID_FILE_PRINT,    ID_FILE_PRINT_SETUP,
+    ID_FILE_PRINT_PREVIEW, ID_CAPTURE_SAVE,     ID_CAPTURE_LOAD};
 
 // Each display mode's menu command and status pane text.
 struct SDisplayCommand {
@@ -357,6 +357,12 @@ void CMainFrame::OnCommand(int nId) {
         return;
     case ID_FILE_PRINT_PREVIEW:
         OnFilePrintPreview();
+        return;
+    case ID_CAPTURE_SAVE:
+        OnSaveCapture();
+        return;
+    case ID_CAPTURE_LOAD:
+        OnLoadCapture();
         return;
     default:
         break;

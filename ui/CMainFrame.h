@@ -81,6 +81,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnHelpText();
     void OnPortSettings();
     void OnTriggerSettings();
+    void OnSaveCapture();
+    void OnLoadCapture();
     void OnFilePrint();
     void OnFilePrintSetup();
     void OnFilePrintPreview();
@@ -121,6 +123,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     CCaptureView* ActiveView();
     void ShowMessageBox(const QString& strText);
     void ShutDown();
+    // True when no capture file of that base name exists, or the user agreed
+    // to replace those that do.
+    bool AskReplaceCaptureFiles(const std::string& strBase);
 
     ComEditView* m_pEditView = nullptr;
     ComListView* m_pListView = nullptr;

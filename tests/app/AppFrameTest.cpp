@@ -115,14 +115,10 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
         // No New or Open: there is only ever one child window.
         EXPECT_EQ(Frame().FindCommand(ID_FILE_NEW), nullptr);
         EXPECT_EQ(Frame().FindCommand(ID_FILE_OPEN), nullptr);
-        // Commands without a handler yet are in the menu, disabled.
-        for (int nId : {ID_CAPTURE_SAVE, ID_CAPTURE_LOAD}) {
-            ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
-            EXPECT_FALSE(Frame().FindCommand(nId)->isEnabled()) << nId;
-        }
-        for (int nId :
-             {ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS, ID_TIME_BASE, ID_BUFFER_SIZE, ID_HELP_TEXT,
-              ID_LOGGING, ID_LANGUAGE, ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW}) {
+        // Every command of the menus is enabled.
+        for (int nId : {ID_PORT_SETTINGS, ID_TRIGGER_SETTINGS, ID_TIME_BASE, ID_BUFFER_SIZE,
+                        ID_HELP_TEXT, ID_LOGGING, ID_LANGUAGE, ID_CAPTURE_SAVE, ID_CAPTURE_LOAD,
+                        ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW}) {
             ASSERT_NE(Frame().FindCommand(nId), nullptr) << nId;
             EXPECT_TRUE(Frame().FindCommand(nId)->isEnabled()) << nId;
         }

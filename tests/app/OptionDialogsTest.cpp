@@ -2,6 +2,7 @@
 // opened from the main frame's menu through their real forms in each
 // module, and what the frame does after OK.
 #include "AppTestSupport.h"
+#include "ModalScript.h"
 
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,46 +32,6 @@ namespace {
 CModuleDialog* ActiveDialog() {
     return qobject_cast<CModuleDialog*>(QApplication::activeModalWidget());
 }
-
-void Click(QWidget* pWidget) {
-    auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
-    ASSERT_NE(pButton, nullptr);
-    pButton->click();
-}
-
-// Runs the steps one after the other, each once the modal window before it
-// is up; a step that finds no modal window waits for it.
-class CModalScript {
-  public:
-    using Step = std::function<void(QWidget*)>;
-    explicit CModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) { Next(0); }
-    ~CModalScript() { *m_pAlive = false; }
-    bool Done() const { return m_nDone == m_steps.size(); }
-
-  private:
-    void Next(int nTries) {
-        auto pAlive = m_pAlive;
-        QTimer::singleShot(10, qApp, [this, pAlive, nTries] {
-            if (!*pAlive || Done())
-                return;
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (pModal == nullptr || pModal == m_pLast) {
-                if (nTries < 500)
-                    Next(nTries + 1);
-                return;
-            }
-            m_pLast = pModal;
-            Step step = m_steps[m_nDone++];
-            // The step may open a nested loop: schedule the next one first.
-            Next(0);
-            step(pModal);
-        });
-    }
-    std::vector<Step> m_steps;
-    size_t m_nDone = 0;
-    QWidget* m_pLast = nullptr;
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
-};
 
 class OptionDialogsTest : public ::testing::TestWithParam<std::string> {
   protected:
@@ -86,12 +48,8 @@ class OptionDialogsTest : public ::testing::TestWithParam<std::string> {
     }
     // Runs command nId with the steps answering the windows it opens.
     void Run(int nId, std::vector<CModalScript::Step> steps) {
-        QAction* pAction = Frame().FindCommand(nId);
-        ASSERT_NE(pAction, nullptr) << nId;
-        ASSERT_TRUE(pAction->isEnabled()) << nId;
-        CModalScript script(std::move(steps));
-        pAction->trigger();
-        EXPECT_TRUE(script.Done()) << "command " << nId << " did not open every window";
+        SCOPED_TRACE(nId);
+        RunScripted(Frame().FindCommand(nId), std::move(steps));
     }
     void Feed(int nRecords) {
         for (int i = 0; i < nRecords; ++i)
@@ -343,7 +301,8 @@ TEST_P(OptionDialogsTest, ConfirmedFileIsEmptiedAndTakesTheNextLog) {
 }
 
 TEST_P(OptionDialogsTest, HelpTextShowsTheModulesFileOrSaysWhyNot) {
-    // Missing: message 143 with the cause, then the dialog opens empty.
+    // Missing: message 143 with the cause (2, file not found), the file and
+    // the system's reason, then the dialog opens empty.
     std::string strMessage;
     QString strShown = "unset";
     Run(ID_HELP_TEXT,
@@ -351,13 +310,14 @@ TEST_P(OptionDialogsTest, HelpTextShowsTheModulesFileOrSaysWhyNot) {
              strShown = ActiveDialog()->GetDlgItemAs<QPlainTextEdit>(IDC_HELP_TEXT)->toPlainText();
              Click(ActiveDialog()->GetDlgItem(IDOK));
          }});
-    EXPECT_EQ(strMessage, Win1252ToUtf8(m_pApp->m_languageModule.FormatWithNumber(
-                              IDS_FILE_OPEN_ERROR, ENOENT)));
+    const std::string strName =
+        Win1252ToUtf8(m_pApp->m_languageModule.LoadString(IDS_HELP_FILE_NAME));
+    EXPECT_EQ(strMessage,
+              Win1252ToUtf8(m_pApp->m_languageModule.FormatWithNumber(IDS_FILE_OPEN_ERROR, 2)) +
+                  "\n\n" + m_dir.File(strName) + ": " + std::strerror(ENOENT));
     EXPECT_TRUE(strShown.isEmpty());
 
     // Present, UTF-8, in the directory of the executable.
-    const std::string strName =
-        Win1252ToUtf8(m_pApp->m_languageModule.LoadString(IDS_HELP_FILE_NAME));
     m_dir.WriteFile(strName, "Gr\xC3\xBC\xC3\x9F"
                              "e\r\nzweite Zeile\n\ndritte");
     Run(ID_HELP_TEXT, {[&](QWidget*) {

@@ -1,27 +1,14 @@
 #include "core/PortLinePair.h"
 #include "render/ValueFormat.h"
+#include "tests/core/PortRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace {
-
-ComRecord Rec(int value, uint8_t port, uint8_t mode = DISPLAY_HEX) {
-    ComRecord r;
-    r.value = static_cast<int16_t>(value);
-    r.port = port;
-    r.firstPort = 1;
-    r.secondPort = 2;
-    r.displayMode = mode;
-    return r;
-}
-
-} // namespace
-
 TEST(PortLinePairTest, InterleavedPortsStayAlignedColumnByColumn) {
-    const std::vector<ComRecord> records = {Rec(65, 1), Rec(66, 2), Rec(13, 1),
-                                            Rec('x', 2, DISPLAY_ASCII)};
+    const std::vector<ComRecord> records = {PortRecord(65, 1), PortRecord(66, 2), PortRecord(13, 1),
+                                            PortRecord('x', 2, DISPLAY_ASCII)};
     const CPortLinePair pair = BuildPortLinePair(records, 0, 70);
     EXPECT_EQ(pair.strFirst, "Com1: 41    <CR > ");
     EXPECT_EQ(pair.strSecond, "Com2:    42      x");
@@ -29,7 +16,7 @@ TEST(PortLinePairTest, InterleavedPortsStayAlignedColumnByColumn) {
 }
 
 TEST(PortLinePairTest, ARecordThatWouldReachTheLimitOpensTheNextPair) {
-    std::vector<ComRecord> records(22, Rec(0x41, 1));
+    std::vector<ComRecord> records(22, PortRecord(0x41, 1));
     records[21].port = records[21].firstPort =
         3; // the next pair's labels come from its own first record
     const CPortLinePair first = BuildPortLinePair(records, 0, 70);
@@ -43,7 +30,7 @@ TEST(PortLinePairTest, ARecordThatWouldReachTheLimitOpensTheNextPair) {
 }
 
 TEST(PortLinePairTest, LoadedPortBytesAndALimitTooSmallForAnyRecord) {
-    ComRecord r = Rec(0x41, 200);
+    ComRecord r = PortRecord(0x41, 200);
     r.firstPort = 200;
     r.secondPort = 0x80;
     const std::vector<ComRecord> records = {r};

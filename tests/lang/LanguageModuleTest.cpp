@@ -122,12 +122,17 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         const std::string strText = m_module.LoadString(nId);
         if (nId >= 61440 && nId <= 61951)
             continue; // standard prompts: "%1", "%2" inserts
-        // Filled by the program's own inserter, never by printf.
-        static const std::set<int> kInserted = {IDS_DEVICE_VANISHED, IDS_LINE_NOT_TAKEN,
-                                                IDS_SETTINGS_UNREADABLE};
-        if (kInserted.count(nId) != 0) {
-            EXPECT_NE(strText.find("%1"), std::string::npos) << "string " << nId;
-            EXPECT_NE(strText.find("%2"), std::string::npos) << "string " << nId;
+        // Filled by the program's own inserter, never by printf: each takes
+        // "%1" up to its number of inserts.
+        static const std::map<int, int> kInserted = {{IDS_DEVICE_VANISHED, 2},
+                                                     {IDS_LINE_NOT_TAKEN, 2},
+                                                     {IDS_SETTINGS_UNREADABLE, 2},
+                                                     {IDS_LOAD_RECORDS_LEFT_OUT, 2},
+                                                     {IDS_CAPTURE_REPLACE, 1}};
+        if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
+            for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
+                EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
+                    << "string " << nId << " lacks %" << nInsert;
             continue;
         }
         // The conversions each string takes; every other string takes none.

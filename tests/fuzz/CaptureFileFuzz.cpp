@@ -1,0 +1,96 @@
+// Arbitrary bytes loaded as a capture file, every record rendered by each
+// consumer of loaded records, and the capture written again. A record may
+// carry any display mode, time base, port numbers, value or times.
+#include "core/CaptureFile.h"
+#include "core/LogFile.h"
+#include "render/TimeFormat.h"
+#include "ui/ComEditText.h"
+#include "ui/ComListModel.h"
+#include "ui/ViewText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Every consumer that renders a single loaded record; a further consumer
+// is one more call here.
+void RenderRecord(const ComRecord& record, int64_t llFrequency, ComEditText& editText,
+                  std::string& strLog, size_t& nChars) {
+    for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn)
+        nChars += ViewTextFromWin1252(ComListModel::FormatCell(record, nColumn)).size();
+    editText.AppendRecords(&record, 1);
+    AppendLogLine(strLog, record, llFrequency);
+}
+
+void Check(bool bHolds, const char* pszWhat) {
+    if (!bHolds) {
+        std::fprintf(stderr, "capture file fuzz: %s\n", pszWhat);
+        std::abort();
+    }
+}
+
+// The bytes as a file, read back through the reader into a buffer of
+// nCapacity records.
+std::vector<ComRecord> LoadThroughFile(const uint8_t* pData, size_t nSize, size_t nCapacity) {
+    std::vector<ComRecord> records(nCapacity);
+    const int fd = ::memfd_create("capture", MFD_CLOEXEC);
+    Check(fd >= 0, "no memory file");
+    Check(::write(fd, pData, nSize) == static_cast<ssize_t>(nSize), "short write");
+    CCaptureReadResult result;
+    CCaptureFileError error;
+    Check(ReadCaptureBinary("/proc/self/fd/" + std::to_string(fd), records, result, error),
+          "read failed");
+    ::close(fd);
+    Check(result.nRecords == std::min(nCapacity, CaptureRecordCount(nSize)), "records stored");
+    Check(result.nRecords + result.nLeftOut == CaptureRecordCount(nSize), "records left out");
+    records.resize(result.nRecords);
+    return records;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    // Both counter kinds: a high-resolution counter and milliseconds.
+    const int64_t llFrequency = nSize % 2 ? 1000 : 1000000000;
+    SetCounterFrequency(llFrequency);
+    const std::vector<ComRecord> records =
+        LoadThroughFile(pData, nSize, nSize == 0 ? 0 : CaptureRecordCount(nSize) - pData[0] % 2);
+
+    ComEditText editText;
+    editText.SetLineChars(120);
+    std::string strLog;
+    size_t nChars = 0;
+    for (const ComRecord& record : records)
+        RenderRecord(record, llFrequency, editText, strLog, nChars);
+    editText.ShowText();
+    nChars += editText.GetControlText().size() + editText.TakeUpdate().strAppend.size();
+
+    // Written again, the binary file decodes to the same records.
+    std::string strBinary, strText;
+    ProduceCaptureBinary(records, [&](std::string_view block) {
+        strBinary += block;
+        return true;
+    });
+    ProduceCaptureText(records, [&](std::string_view block) {
+        strText += block;
+        return true;
+    });
+    Check(strBinary.size() == records.size() * kComRecordSize, "binary size");
+    std::vector<ComRecord> again(records.size());
+    DecodeCaptureBytes(
+        std::span(reinterpret_cast<const uint8_t*>(strBinary.data()), strBinary.size()), again);
+    for (size_t i = 0; i < records.size(); ++i)
+        Check(SameRecordFields(records[i], again[i]), "record changed by a second save");
+    // No text line reaches the limit.
+    size_t nLineStart = 0;
+    for (size_t nEnd; (nEnd = strText.find("\r\n", nLineStart)) != std::string::npos;
+         nLineStart = nEnd + 2)
+        Check(nEnd - nLineStart < kCaptureTextLimit, "text line too long");
+    Check(nLineStart == strText.size(), "text ends mid-line");
+    return nChars == 0 && !strLog.empty() ? 1 : 0;
+}

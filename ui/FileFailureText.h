@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+class CResourceModule;
+struct CCaptureFileError;
+
+// The one way a file failure is told (Windows-1252, for a message box): the
+// module's prompt, a blank line, and the system's reason, with the file
+// named in one of them.
+
+// A file that could not be opened: message 143 with the file error cause
+// of nError.
+std::string FileOpenFailureText(const CResourceModule& module, const std::string& strPath,
+                                int nError);
+
+// A capture file that failed to open, or to read or write part-way (the
+// module's standard prompts 61733, 61734, and 61730 for a full disk).
+std::string CaptureFileFailureText(const CResourceModule& module, const CCaptureFileError& error);
