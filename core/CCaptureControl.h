@@ -103,6 +103,11 @@ class CCaptureControl : public CWorkerOwner {
     ComRecord* m_pLogBuffer = nullptr;
     int m_nCount = 0;
     int m_nShown = 0;
+    // Line events stored since the capture run began, of the first and the
+    // second interface's port; counted at intake so the status bar never
+    // scans a buffer.
+    int64_t m_nLineEvents1 = 0;
+    int64_t m_nLineEvents2 = 0;
     bool m_bForceRefresh = false;
     bool m_bBusy = false;
     std::timed_mutex m_mutex;

@@ -11,6 +11,7 @@
 class CResourceModule;
 class COemBitmap;
 class CCaptureView;
+class CFindBar;
 class ComChildFrame;
 class ComEditView;
 class ComListView;
@@ -71,11 +72,16 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnHelpText();
     void OnPortSettings();
     void OnTriggerSettings();
+    void OnNextLineEvent(bool bForward);
+    void OnFind();
+    void OnFindNext(bool bForward);
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;
-    // The status pane's text (0 to 4).
+    // The status pane's text: 0 to 4, 5 and 6 the line events of the first
+    // and the second interface, 7 the time between the selected records.
     QString GetPaneText(int nPane) const;
+    CFindBar* GetFindBar() const { return m_pFindBar; }
     bool IsClosed() const { return m_bClosed; }
 
     // The host side of the capture.
@@ -110,6 +116,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     CCaptureView* ActiveView();
     void ShowMessageBox(const QString& strText);
     void ShutDown();
+    // The time between the first and the last selected record, in pane 7.
+    void ShowSelectionSpan();
+    QString ModuleText(int nId) const;
 
     const CResourceModule& m_module;
     const COemBitmap& m_bitmap;
@@ -118,7 +127,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     std::map<int, QAction*> m_actions;
     QMdiArea* m_pMdiArea = nullptr;
     ComChildFrame* m_pChild = nullptr;
-    QLabel* m_panes[5] = {};
+    static constexpr int kPanes = 8;
+    QLabel* m_panes[kPanes] = {};
+    CFindBar* m_pFindBar = nullptr;
     QTimer m_timer;
     QString m_strAppName;
     bool m_bCaptureCreated = false;

@@ -17,6 +17,9 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     void ClearView(bool bKeepText) override;
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
+    std::span<const ComRecord> GetViewRecords() const override;
+    std::vector<int> GetSelectedRecords() const override;
+    void SelectRecords(const std::vector<int>& positions) override;
 
     // Rebuilds the shown text from the lines and puts the caret at its end.
     void ShowText();
@@ -30,6 +33,8 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
   private:
     void UpdateLineChars();
     void ApplyUpdate();
+    // Line events drawn in their colour, in the widget text from nFrom on.
+    void ColourLineEvents(int64_t nFrom);
 
     ComEditText m_text;
 };

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class ComListModel : public QAbstractTableModel {
     void AppendRecords(const ComRecord* pRecords, int nCount);
 
     const ComRecord& GetRecord(int nRow) const { return m_records[static_cast<size_t>(nRow)]; }
+    // The records of all rows, in row order.
+    std::span<const ComRecord> GetRecords() const { return m_records; }
 
     // The text of one cell, Windows-1252: 0 the buffer position "%05ld",
     // 1 the time since start, 2 the interval in the record's time base,

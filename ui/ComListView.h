@@ -27,6 +27,9 @@ class ComListView : public QTableView, public CCaptureView {
     void ClearView(bool bKeepText) override;
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
+    std::span<const ComRecord> GetViewRecords() const override;
+    std::vector<int> GetSelectedRecords() const override;
+    void SelectRecords(const std::vector<int>& positions) override;
 
     ComListModel* GetModel() const { return m_pModel; }
 

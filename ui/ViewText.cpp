@@ -12,6 +12,12 @@ QFont CreateViewFont() {
     return font;
 }
 
+QColor LineEventColor() {
+    // A dark red that stays readable on white and on the table's alternate
+    // row colour.
+    return QColor(0xC0, 0x00, 0x00);
+}
+
 QString ViewTextFromWin1252(std::string_view text) {
     QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     QChar* pOut = result.data();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -8,6 +9,10 @@
 // character height of 12 pixels. Where Courier New itself is not installed,
 // fontconfig gives its metric twin Liberation Mono.
 QFont CreateViewFont();
+
+// The colour both views draw line-event records in (break, framing,
+// parity, overrun, ...), so they stand out among the bytes.
+QColor LineEventColor();
 
 // What the views draw for a received byte that has no visible glyph of its
 // own: a light shade, one character wide, which stands for no byte of the
