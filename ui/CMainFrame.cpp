@@ -475,7 +475,8 @@ void CMainFrame::OnTimeBase() {
     // Records taken in from now on carry the new time base.
     CTimeBaseDlg dlg(m_module, this);
     dlg.m_pMainFrame = this;
-    dlg.DoModal();
+    if (dlg.DoModal() == IDOK)
+        ShowSelectionSpan();
 }
 
 void CMainFrame::OnLanguage() {

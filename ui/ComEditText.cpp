@@ -2,6 +2,7 @@
 
 #include "render/ValueFormat.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,7 +36,7 @@ std::string ComEditText::PortLabel(int nPort) {
 void ComEditText::StartLines(const ComRecord& record) {
     m_strLine1 = PortLabel(record.firstPort);
     m_strLine2 = PortLabel(record.secondPort);
-    m_blocks.push_back(CBlock{m_llClosedWidget, 0});
+    m_blocks.push_back(CBlock{m_llClosedWidget, 0, m_strLine1.size(), m_strLine2.size()});
     m_bBlockOpen = true;
 }
 
@@ -111,12 +112,55 @@ int64_t ComEditText::GetWidgetPosition(size_t i) const {
            (place.bLine2 ? static_cast<int64_t>(nLine1) + 1 : 0) + place.nColumn;
 }
 
+std::pair<uint64_t, int64_t> ComEditText::TimeColumn(int64_t nPosition) const {
+    const int64_t llAt = nPosition + m_llCutWidget;
+    const auto it = std::upper_bound(
+        m_blocks.begin(), m_blocks.end(), llAt,
+        [](int64_t llValue, const CBlock& block) { return llValue < block.llStart; });
+    if (it == m_blocks.begin())
+        return {m_nFirstBlock, 0};
+    const CBlock& block = *(it - 1);
+    const auto nBlock = static_cast<size_t>(it - 1 - m_blocks.begin());
+    const bool bOpen = m_bBlockOpen && nBlock + 1 == m_blocks.size();
+    const auto nLine1 = static_cast<int64_t>(bOpen ? m_strLine1.size() : block.nLine1);
+    const int64_t nOffset = llAt - block.llStart;
+    // Past the second line (the empty line after a block) is past every
+    // column of the block.
+    const int64_t nColumn = nOffset < nLine1
+                                ? nOffset - static_cast<int64_t>(block.nLabel1)
+                                : nOffset - nLine1 - 1 - static_cast<int64_t>(block.nLabel2);
+    return {m_nFirstBlock + nBlock, nColumn};
+}
+
+int64_t ComEditText::TimeColumnOf(size_t i) const {
+    const CPlace& place = m_places[m_nFirstPlace + i];
+    const CBlock& block = m_blocks[place.nBlock - m_nFirstBlock];
+    return static_cast<int64_t>(place.nColumn) -
+           static_cast<int64_t>(place.bLine2 ? block.nLabel2 : block.nLabel1);
+}
+
 std::vector<int> ComEditText::GetRecordsIn(int64_t nBegin, int64_t nEnd) const {
     std::vector<int> positions;
+    if (nEnd <= nBegin)
+        return positions;
+    // A drag from the second line up to the first runs backwards in the
+    // text but forwards in time: the ends are taken in time order.
+    auto [nFirstBlock, nFirstColumn] = TimeColumn(nBegin);
+    auto [nLastBlock, nLastColumn] = TimeColumn(nEnd - 1);
+    if (std::pair(nLastBlock, nLastColumn) < std::pair(nFirstBlock, nFirstColumn)) {
+        std::swap(nFirstBlock, nLastBlock);
+        std::swap(nFirstColumn, nLastColumn);
+    }
     const size_t nCount = m_places.size() - m_nFirstPlace;
     for (size_t i = 0; i < nCount; ++i) {
-        const int64_t nPosition = GetWidgetPosition(i);
-        if (nPosition < nEnd && nPosition + GetRenderLength(i) > nBegin)
+        const uint64_t nBlock = m_places[m_nFirstPlace + i].nBlock;
+        const int64_t nColumn = TimeColumnOf(i);
+        const bool bAfterBegin =
+            nBlock > nFirstBlock ||
+            (nBlock == nFirstBlock && nColumn + GetRenderLength(i) > nFirstColumn);
+        const bool bBeforeEnd =
+            nBlock < nLastBlock || (nBlock == nLastBlock && nColumn <= nLastColumn);
+        if (bAfterBegin && bBeforeEnd)
             positions.push_back(static_cast<int>(i));
     }
     return positions;

@@ -78,7 +78,10 @@ class ComEditText {
     int64_t GetWidgetPosition(size_t i) const;
     int GetRenderLength(size_t i) const { return m_places[m_nFirstPlace + i].nLength; }
     int64_t GetBlockPosition(size_t i) const;
-    // The records whose renderings overlap widget characters nBegin..nEnd-1.
+    // The records a selection of widget characters nBegin..nEnd-1 takes in.
+    // Both lines of a block run in step, so the selection is read as a
+    // stretch of time: from its start's column in its block to its end's,
+    // in both lines, whichever line each end lies in.
     std::vector<int> GetRecordsIn(int64_t nBegin, int64_t nEnd) const;
 
     // The widget text of control text: CR LF becomes one line feed, and a
@@ -98,6 +101,8 @@ class ComEditText {
     struct CBlock {
         int64_t llStart = 0;
         size_t nLine1 = 0;
+        size_t nLabel1 = 0;
+        size_t nLabel2 = 0;
     };
     // The records kept at most: every record takes at least one character,
     // so older ones are beyond any text the control keeps.
@@ -110,6 +115,9 @@ class ComEditText {
     void ForgetPlaces();
     void DropPlacesBefore(size_t nPlace);
     void CutHistory(size_t nCount);
+    // A widget position as a block and a column after the block's labels.
+    std::pair<uint64_t, int64_t> TimeColumn(int64_t nPosition) const;
+    int64_t TimeColumnOf(size_t i) const;
 
     int m_nLineChars = 0;
     std::string m_strHistory;

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 ComEditView::ComEditView(QWidget* pParent) : QPlainTextEdit(pParent) {
@@ -144,6 +145,8 @@ std::vector<int> ComEditView::GetSelectedRecords() const {
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
         return {};
+    if (cursor.anchor() == m_nChosenAnchor && cursor.position() == m_nChosenPosition)
+        return m_chosen;
     return m_text.GetRecordsIn(cursor.selectionStart(), cursor.selectionEnd());
 }
 
@@ -169,6 +172,13 @@ void ComEditView::SelectRecords(const std::vector<int>& positions) {
     QTextCursor cursor(document());
     cursor.setPosition(static_cast<int>(nEnd));
     cursor.setPosition(static_cast<int>(nBegin), QTextCursor::KeepAnchor);
+    m_chosen.clear();
+    for (const int i : positions)
+        if (i >= 0 && i < nRecords)
+            m_chosen.push_back(i);
+    std::sort(m_chosen.begin(), m_chosen.end());
+    m_nChosenAnchor = cursor.anchor();
+    m_nChosenPosition = cursor.position();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -37,4 +37,10 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     void ColourLineEvents(int64_t nFrom);
 
     ComEditText m_text;
+    // The records SelectRecords chose and the text selection it made for
+    // them: while that selection stands, it means those records and not the
+    // other port's records that lie between them.
+    std::vector<int> m_chosen;
+    int m_nChosenAnchor = -1;
+    int m_nChosenPosition = -1;
 };

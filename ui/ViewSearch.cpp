@@ -54,7 +54,14 @@ bool GetSelectionSpan(const CCaptureView& view, int nTimeBase, CSelectionSpan& s
     // since start of two ports' records compare directly.
     const int64_t llTicks = last.sinceStart - first.sinceStart;
     if (nTimeBase >= TIME_BASE_US && nTimeBase <= TIME_BASE_1MIN) {
-        span.strTime = FormatTimeStamp(llTicks, nTimeBase) + " " + GetTimeBaseName(nTimeBase);
+        // "3 ms" for a base of one unit, "12 × 200 ms" for one of several.
+        std::string strName = GetTimeBaseName(nTimeBase);
+        std::string strJoin = " ";
+        if (strName.rfind("1 ", 0) == 0)
+            strName.erase(0, 2);
+        else if (!strName.empty() && strName[0] >= '0' && strName[0] <= '9')
+            strJoin = " \xD7 ";
+        span.strTime = FormatTimeStamp(llTicks, nTimeBase) + strJoin + strName;
     } else {
         // A clock reading of the magnitude, without its leading blanks.
         std::string strClock = FormatAbsoluteTime(llTicks < 0 ? -llTicks : llTicks);
