@@ -95,6 +95,9 @@ void ComEditText::DropPlacesBefore(size_t nPlace) {
 }
 
 std::span<const ComRecord> ComEditText::GetRecords() const {
+    // An emptied control shows no record, whatever text it keeps.
+    if (m_bControlEmpty)
+        return {};
     return std::span<const ComRecord>(m_records).subspan(m_nFirstPlace);
 }
 

@@ -69,7 +69,7 @@ class ComEditText {
     // from then on the widget is taken to show it.
     CUpdate TakeUpdate();
 
-    // The records whose renderings the text holds, oldest first. A block
+    // The records whose renderings the control shows, oldest first. A block
     // whose start a cut has taken away drops its records with it.
     std::span<const ComRecord> GetRecords() const;
     // Where the rendering of record i of GetRecords() stands in the widget
