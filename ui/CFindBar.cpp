@@ -85,6 +85,11 @@ void CFindBar::Activate() {
     m_pHex->selectAll();
 }
 
+void CFindBar::SetHexText(const QString& strHex) {
+    m_pHex->setText(strHex);
+    OnHexEdited();
+}
+
 std::vector<uint8_t> CFindBar::GetSequence() const {
     std::string strHex = m_pHex->text().toStdString();
     int nLength = 0;

@@ -29,6 +29,9 @@ class CFindBar : public QWidget {
     // Shows the bar with the keyboard in its hex field.
     void Activate();
 
+    // Puts a sequence in the hex field as if typed there.
+    void SetHexText(const QString& strHex);
+
     // The sequence as the hex field gives it, and the port (0: either).
     std::vector<uint8_t> GetSequence() const;
     int GetPort() const;

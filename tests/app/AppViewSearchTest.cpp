@@ -187,11 +187,11 @@ TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
     }
 
     Frame().UpdateStatusBar();
-    EXPECT_EQ(Frame().GetPaneText(5), "COM1: 3 errors");
-    EXPECT_EQ(Frame().GetPaneText(6), "COM2: 1 errors");
+    EXPECT_EQ(Frame().GetPaneText(5), "COM1 errors: 3");
+    EXPECT_EQ(Frame().GetPaneText(6), "COM2 errors: 1");
     // A new capture counts from zero.
     Command(ID_CAPTURE_CLEAR);
-    EXPECT_EQ(Frame().GetPaneText(5), "COM1: 0 errors");
+    EXPECT_EQ(Frame().GetPaneText(5), "COM1 errors: 0");
 }
 
 TEST_P(ViewSearchTest, NextAndPreviousLineEventGoRoundAndSayWhenThereIsNone) {
