@@ -24,7 +24,7 @@ CFindBar::CFindBar(const std::function<QString(int)>& loadString, QWidget* pPare
     auto* pClose = new QToolButton(this);
     pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     pClose->setAutoRaise(true);
-    connect(pClose, &QToolButton::clicked, this, &QWidget::hide);
+    connect(pClose, &QToolButton::clicked, this, &CFindBar::Close);
     pLayout->addWidget(pClose);
 
     auto addField = [&](int nLabel, QLineEdit* pEdit) {
@@ -50,7 +50,7 @@ CFindBar::CFindBar(const std::function<QString(int)>& loadString, QWidget* pPare
 
     auto* pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     pEscape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(pEscape, &QShortcut::activated, this, &QWidget::hide);
+    connect(pEscape, &QShortcut::activated, this, &CFindBar::Close);
     pLayout->addStretch(0);
 }
 
@@ -79,7 +79,14 @@ void CFindBar::SetPorts(int nFirstPort, int nSecondPort) {
     m_pPort->setCurrentIndex(nIndex < 0 ? 0 : nIndex);
 }
 
+void CFindBar::Close() {
+    // The bar sits in a strip of its own, which goes with it.
+    (parentWidget() != nullptr ? parentWidget() : this)->hide();
+}
+
 void CFindBar::Activate() {
+    if (parentWidget() != nullptr)
+        parentWidget()->show();
     show();
     m_pHex->setFocus(Qt::ShortcutFocusReason);
     m_pHex->selectAll();

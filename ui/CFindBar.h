@@ -26,8 +26,9 @@ class CFindBar : public QWidget {
     void SetCommands(QAction* pNext, QAction* pPrevious);
     // The choice of port: either, or one of the two interfaces' ports.
     void SetPorts(int nFirstPort, int nSecondPort);
-    // Shows the bar with the keyboard in its hex field.
+    // Shows the bar with the keyboard in its hex field; Close hides it.
     void Activate();
+    void Close();
 
     // Puts a sequence in the hex field as if typed there.
     void SetHexText(const QString& strHex);

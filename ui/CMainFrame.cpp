@@ -543,7 +543,6 @@ void CMainFrame::OnNextLineEvent(bool bForward) {
 
 void CMainFrame::OnFind() {
     m_pFindBar->SetPorts(m_pSettings->m_nFirstPort, m_pSettings->m_nSecondPort);
-    m_pFindBar->parentWidget()->show();
     m_pFindBar->Activate();
 }
 

@@ -45,9 +45,10 @@ CSearchResult FindInView(CCaptureView& view, std::span<const uint8_t> sequence, 
 
 bool GetSelectionSpan(const CCaptureView& view, int nTimeBase, CSelectionSpan& span) {
     const std::vector<int> selected = view.GetSelectedRecords();
-    if (selected.size() < 2)
-        return false;
     const std::span<const ComRecord> records = view.GetViewRecords();
+    if (selected.size() < 2 || selected.front() < 0 ||
+        static_cast<size_t>(selected.back()) >= records.size())
+        return false;
     const ComRecord& first = records[static_cast<size_t>(selected.front())];
     const ComRecord& last = records[static_cast<size_t>(selected.back())];
     // Both ports' clocks start together when the ports open, so the times

@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,15 @@ TEST_P(ViewSearchTest, FindsOnePortsRunInBothFormsAndNeverAcrossPorts) {
     EXPECT_EQ(pBar->GetCharsField()->text(), QString(QChar(0x240D)));
     Command(ID_FIND_NEXT);
     EXPECT_EQ(FindResult(), ModuleText(IDS_FIND_NOT_FOUND));
+
+    // The close button takes the bar and its strip away; Find brings both.
+    for (QToolButton* pButton : pBar->findChildren<QToolButton*>())
+        if (pButton->defaultAction() == nullptr)
+            pButton->click();
+    EXPECT_FALSE(pBar->parentWidget()->isVisible());
+    Command(ID_FIND);
+    EXPECT_TRUE(pBar->parentWidget()->isVisible());
+    EXPECT_TRUE(pBar->isVisible());
 }
 
 TEST_P(ViewSearchTest, FindsARunAcrossABufferSwap) {
