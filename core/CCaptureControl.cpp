@@ -170,6 +170,7 @@ void CCaptureControl::OpenPorts() {
     m_pCurrent = m_pBuffer1.get();
     m_nCount = 0;
     m_nShown = 0;
+    m_nLineEvents1 = m_nLineEvents2 = 0;
     ++m_nGeneration;
 
     if (m_pReader1) {
@@ -279,10 +280,12 @@ void CCaptureControl::StoreRecord(ComRecord& record) {
         record.sinceStart = llRaw - m_llStart1;
         record.delta = llRaw - m_llLast1;
         m_llLast1 = llRaw;
+        m_nLineEvents1 += IsLineEvent(record.value) ? 1 : 0;
     } else {
         record.sinceStart = llRaw - m_llStart2;
         record.delta = llRaw - m_llLast2;
         m_llLast2 = llRaw;
+        m_nLineEvents2 += IsLineEvent(record.value) ? 1 : 0;
     }
     record.firstPort = static_cast<uint8_t>(m_pSettings->m_nFirstPort);
     record.secondPort = static_cast<uint8_t>(m_pSettings->m_nSecondPort);
@@ -604,6 +607,7 @@ void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
     OnClearView(false);
     m_nCount = 0;
     m_nShown = 0;
+    m_nLineEvents1 = m_nLineEvents2 = 0;
     ResetTrigger();
     FinishLogWriter();
     AllocateBuffers();

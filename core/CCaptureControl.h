@@ -63,6 +63,11 @@ class CCaptureControl : public CWorkerOwner {
     const ComRecord* GetCurrentBuffer() const { return m_pCurrent; }
     int GetCount() const { return m_nCount; }
     int GetBufferSize() const { return m_nBufferSize; }
+    // Line events taken in on the first (1) or second (2) interface since
+    // the capture run started.
+    int64_t GetLineEvents(int nInterface) const {
+        return nInterface == 1 ? m_nLineEvents1 : m_nLineEvents2;
+    }
     // Records written into the current buffer with the ports closed (a
     // loaded capture file) become the capture.
     void SetLoadedCount(int nCount) { m_nCount = std::clamp(nCount, 0, m_nBufferSize); }
@@ -144,6 +149,11 @@ class CCaptureControl : public CWorkerOwner {
     ComRecord* m_pLogBuffer = nullptr;
     int m_nCount = 0;
     int m_nShown = 0;
+    // Line events stored since the capture run began, of the first and the
+    // second interface's port; counted at intake so the status bar never
+    // scans a buffer.
+    int64_t m_nLineEvents1 = 0;
+    int64_t m_nLineEvents2 = 0;
     bool m_bForceRefresh = false;
     bool m_bBusy = false;
     std::timed_mutex m_mutex;

@@ -13,6 +13,11 @@ enum ValueCode : int {
     VALUE_TX_FULL = 9015,
 };
 
+// True for the value codes of line events (break, framing, I/O error,
+// overrun, overflow, parity, transmit buffer full): the records a user
+// looks for when a line misbehaves. Bytes and unknown values are not.
+bool IsLineEvent(int nValue);
+
 // Bits of the port's error word, as the serial layer reports them.
 enum CommErrorFlag : uint32_t {
     CE_RXOVER = 0x0001,

@@ -77,6 +77,16 @@ constexpr int IDS_LINE_NOT_TAKEN = 178;  // %1 the setting asked for, %2 the one
 constexpr int IDS_DEVICE_NOT_ABSOLUTE = 190; // one text: the port, "COM1"
 constexpr int IDS_DEVICE_DEFAULT = 191;      // one text: the default device
 
+// Line events, the find bar and the time between two selected records.
+constexpr int IDS_STATUS_LINE_EVENTS = 192; // printf %d %d: the port, its line events
+constexpr int IDS_STATUS_SPAN = 193;        // printf %s %d %d: the time, first and last port
+constexpr int IDS_FIND_HEX = 194;           // label of the hex field
+constexpr int IDS_FIND_CHARS = 195;         // label of the character field
+constexpr int IDS_FIND_EITHER_PORT = 196;   // the port choice "either"
+constexpr int IDS_FIND_NOT_FOUND = 197;
+constexpr int IDS_NO_LINE_EVENT = 198;
+constexpr int IDS_FIND_WRAPPED = 199;
+
 // Standard data-exchange prompts, carried by every language module.
 constexpr int IDS_PARSE_INT = 61712;       // whole number
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
@@ -138,6 +148,11 @@ constexpr int ID_CAPTURE_LOAD = 32792;
 constexpr int ID_HELP_TEXT = 32795;
 constexpr int ID_LOGGING = 32796;
 constexpr int ID_LANGUAGE = 32797;
+constexpr int ID_NEXT_LINE_EVENT = 32800;
+constexpr int ID_PREV_LINE_EVENT = 32801;
+constexpr int ID_FIND = 32802;
+constexpr int ID_FIND_NEXT = 32803;
+constexpr int ID_FIND_PREV = 32804;
 
 // Standard commands a menu may carry.
 constexpr int ID_FILE_NEW = 57600;

@@ -1,6 +1,10 @@
 #pragma once
 #include "core/ComRecord.h"
 
+#include <functional>
+#include <span>
+#include <vector>
+
 // What the main frame asks of whichever view shows the capture. Both views
 // take records in chunks and are told separately when to bring the newest
 // output into sight, so a refill of a whole buffer costs one display update
@@ -24,8 +28,28 @@ class CCaptureView {
     // kLayoutBlocks.
     virtual int GetPrintLayout() const = 0;
 
+    // The records the view holds (rows, or renderings in its text), in
+    // capture order; searches run over these, by position.
+    virtual std::span<const ComRecord> GetViewRecords() const = 0;
+    // Positions of the records the user has selected, ascending.
+    virtual std::vector<int> GetSelectedRecords() const = 0;
+    // Selects exactly the records at these positions and scrolls the first
+    // into view.
+    virtual void SelectRecords(const std::vector<int>& positions) = 0;
+
+    // Called whenever the selection changes.
+    void SetSelectionHandler(std::function<void()> handler) { m_onSelection = std::move(handler); }
+
   protected:
     CCaptureView() = default;
     CCaptureView(const CCaptureView&) = default;
     CCaptureView& operator=(const CCaptureView&) = default;
+
+    void OnSelectionChanged() {
+        if (m_onSelection)
+            m_onSelection();
+    }
+
+  private:
+    std::function<void()> m_onSelection;
 };

@@ -1,5 +1,6 @@
 #include "ui/CMainFrame.h"
 
+#include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/SerialDeviceMap.h"
 #include "render/ValueFormat.h"
@@ -7,6 +8,7 @@
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
 #include "ui/CBufferSizeDlg.h"
+#include "ui/CFindBar.h"
 #include "ui/CHelpTextDlg.h"
 #include "ui/CLanguageDlg.h"
 #include "ui/CLoggingDlg.h"
@@ -22,6 +24,7 @@
 #include "ui/ComListView.h"
 #include "ui/ModalWindows.h"
 #include "ui/PrintfDouble.h"
+#include "ui/ViewSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +40,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <cstring>
 
 namespace {
@@ -54,12 +58,30 @@ class CTaskEvent : public QEvent {
 };
 
 // The commands the frame itself handles.
-constexpr int kFrameCommands[] = {
-    ID_DISPLAY_HEX,        ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII, ID_CAPTURE_STOP,
-    ID_CAPTURE_CLEAR,      ID_EDIT_CLEAR_ALL,   ID_APP_EXIT,      ID_BUFFER_SIZE,
-    ID_TIME_BASE,          ID_LANGUAGE,         ID_LOGGING,       ID_HELP_TEXT,
-    ID_PORT_SETTINGS,      ID_TRIGGER_SETTINGS, ID_FILE_PRINT,    ID_FILE_PRINT_SETUP,
-    ID_FILE_PRINT_PREVIEW, ID_CAPTURE_SAVE,     ID_CAPTURE_LOAD};
+constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,
+                                  ID_DISPLAY_PURE_HEX,
+                                  ID_DISPLAY_ASCII,
+                                  ID_CAPTURE_STOP,
+                                  ID_CAPTURE_CLEAR,
+                                  ID_EDIT_CLEAR_ALL,
+                                  ID_APP_EXIT,
+                                  ID_BUFFER_SIZE,
+                                  ID_TIME_BASE,
+                                  ID_LANGUAGE,
+                                  ID_LOGGING,
+                                  ID_HELP_TEXT,
+                                  ID_PORT_SETTINGS,
+                                  ID_TRIGGER_SETTINGS,
+                                  ID_FILE_PRINT,
+                                  ID_FILE_PRINT_SETUP,
+                                  ID_FILE_PRINT_PREVIEW,
+                                  ID_CAPTURE_SAVE,
+                                  ID_CAPTURE_LOAD,
+                                  ID_NEXT_LINE_EVENT,
+                                  ID_PREV_LINE_EVENT,
+                                  ID_FIND,
+                                  ID_FIND_NEXT,
+                                  ID_FIND_PREV};
 
 // Each display mode's menu command and status pane text.
 struct SDisplayCommand {
@@ -76,6 +98,16 @@ constexpr SDisplayCommand kDisplayCommands[] = {
 // The widest text a status pane shows, plus the label's own margins.
 int PaneWidth(const QLabel* pLabel, const QString& strText) {
     return pLabel->fontMetrics().horizontalAdvance(strText) + 2 * pLabel->margin() + 12;
+}
+
+// A sunken status pane with its text centred.
+QLabel* NewPane(QStatusBar* pStatusBar) {
+    auto* pLabel = new QLabel(pStatusBar);
+    pLabel->setFrameShape(QFrame::StyledPanel);
+    pLabel->setFrameShadow(QFrame::Sunken);
+    pLabel->setMargin(1);
+    pLabel->setAlignment(Qt::AlignCenter);
+    return pLabel;
 }
 
 } // namespace
@@ -151,6 +183,20 @@ bool CMainFrame::LoadFrame(int nId) {
         return false;
     }
 
+    // The find bar, under the view and hidden until asked for.
+    m_pFindBar = new CFindBar([this](int nId) { return ModuleText(nId); }, this);
+    m_pFindBar->SetCommands(FindCommand(ID_FIND_NEXT), FindCommand(ID_FIND_PREV));
+    connect(m_pFindBar, &CFindBar::FindRequested, this, [this] { OnFindNext(true); });
+    auto* pFindArea = new QToolBar(this);
+    pFindArea->setObjectName(QStringLiteral("findBar"));
+    pFindArea->setMovable(false);
+    pFindArea->setFloatable(false);
+    pFindArea->toggleViewAction()->setEnabled(false);
+    pFindArea->addWidget(m_pFindBar);
+    addToolBar(Qt::BottomToolBarArea, pFindArea);
+    pFindArea->hide();
+    m_pFindBar->hide();
+
     // The capture side.
     auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
     if (!pSettings->Load()) {
@@ -180,11 +226,7 @@ bool CMainFrame::CreateStatusBar() {
         std::string strIndicator;
         if (!m_module.LoadString(kIndicators[nPane], strIndicator) || strIndicator.empty())
             return false;
-        auto* pLabel = new QLabel(m_wndStatusBar);
-        pLabel->setFrameShape(QFrame::StyledPanel);
-        pLabel->setFrameShadow(QFrame::Sunken);
-        pLabel->setMargin(1);
-        pLabel->setAlignment(Qt::AlignCenter);
+        QLabel* pLabel = NewPane(m_wndStatusBar);
         QString strWidest = CMenuBuilder::ToQString(strIndicator);
         if (nPane == 4) {
             // The formatted value may be wider than the format itself.
@@ -196,6 +238,19 @@ bool CMainFrame::CreateStatusBar() {
         m_wndStatusBar->addPermanentWidget(pLabel);
         m_panes[nPane] = pLabel;
     }
+    // The line events of each port, as wide as the largest count needs.
+    const std::string strEvents = m_module.LoadString(IDS_STATUS_LINE_EVENTS);
+    for (int nPane = 5; nPane < 7; ++nPane) {
+        QLabel* pLabel = NewPane(m_wndStatusBar);
+        pLabel->setFixedWidth(PaneWidth(
+            pLabel, CMenuBuilder::ToQString(FormatMessageText(strEvents, {"99", "9999999"}))));
+        m_wndStatusBar->insertPermanentWidget(nPane - 5, pLabel);
+        m_panes[nPane] = pLabel;
+    }
+    // The time between two selected records, left in the message area.
+    m_panes[7] = new QLabel(m_wndStatusBar);
+    m_panes[7]->setMargin(1);
+    m_wndStatusBar->addWidget(m_panes[7], 1);
     return true;
 }
 
@@ -203,6 +258,13 @@ bool CMainFrame::CreateStatusBar() {
 
 void CMainFrame::AddChild(ComChildFrame* pChild) {
     m_pChild = pChild;
+    // The view of this layout tells the frame when its selection changes.
+    for (CCaptureView* pView :
+         {static_cast<CCaptureView*>(m_pEditView), static_cast<CCaptureView*>(m_pListView)})
+        if (pView != nullptr)
+            pView->SetSelectionHandler([this] { ShowSelectionSpan(); });
+    if (m_panes[7] != nullptr)
+        m_panes[7]->clear();
     m_pMdiArea->addSubWindow(pChild);
     pChild->show();
     TileChildren();
@@ -278,12 +340,36 @@ void CMainFrame::UpdateStatusBar() {
     m_panes[3]->setText(text(nModeText));
     m_panes[4]->setText(CMenuBuilder::ToQString(
         PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), GetCount() * (1.0 / 1024.0))));
+    const std::string strEvents = m_module.LoadString(IDS_STATUS_LINE_EVENTS);
+    const int nPorts[2] = {GetSettings().m_nFirstPort, GetSettings().m_nSecondPort};
+    const int64_t nEvents[2] = {GetLineEvents(1), GetLineEvents(2)};
+    for (int i = 0; i < 2; ++i)
+        m_panes[5 + i]->setText(CMenuBuilder::ToQString(
+            FormatMessageText(strEvents, {std::to_string(nPorts[i]), std::to_string(nEvents[i])})));
+}
+
+QString CMainFrame::ModuleText(int nId) const {
+    return CMenuBuilder::ToQString(m_module.LoadString(nId));
+}
+
+void CMainFrame::ShowSelectionSpan() {
+    const CCaptureView* pView = ActiveView();
+    CSelectionSpan span;
+    if (m_panes[7] == nullptr)
+        return;
+    if (pView == nullptr || !GetSelectionSpan(*pView, GetSettings().m_nTimeBase, span)) {
+        m_panes[7]->clear();
+        return;
+    }
+    m_panes[7]->setText(CMenuBuilder::ToQString(FormatMessageText(
+        m_module.LoadString(IDS_STATUS_SPAN),
+        {span.strTime, std::to_string(span.nFirstPort), std::to_string(span.nLastPort)})));
 }
 
 QString CMainFrame::GetPaneText(int nPane) const {
     if (nPane == 0)
         return m_wndStatusBar != nullptr ? m_wndStatusBar->currentMessage() : QString();
-    if (nPane < 0 || nPane > 4 || m_panes[nPane] == nullptr)
+    if (nPane < 0 || nPane >= kPanes || m_panes[nPane] == nullptr)
         return QString();
     return m_panes[nPane]->text();
 }
@@ -364,6 +450,17 @@ void CMainFrame::OnCommand(int nId) {
     case ID_CAPTURE_LOAD:
         OnLoadCapture();
         return;
+    case ID_NEXT_LINE_EVENT:
+    case ID_PREV_LINE_EVENT:
+        OnNextLineEvent(nId == ID_NEXT_LINE_EVENT);
+        return;
+    case ID_FIND:
+        OnFind();
+        return;
+    case ID_FIND_NEXT:
+    case ID_FIND_PREV:
+        OnFindNext(nId == ID_FIND_NEXT);
+        return;
     default:
         break;
     }
@@ -420,7 +517,8 @@ void CMainFrame::OnTimeBase() {
     // Records taken in from now on carry the new time base.
     CTimeBaseDlg dlg(m_module, this);
     dlg.m_pMainFrame = this;
-    dlg.DoModal();
+    if (dlg.DoModal() == IDOK)
+        ShowSelectionSpan();
 }
 
 void CMainFrame::OnLanguage() {
@@ -477,6 +575,51 @@ void CMainFrame::OnFilePrintSetup() {
 void CMainFrame::OnFilePrintPreview() {
     if (CCaptureView* pView = ActiveView())
         m_pPrint->OnFilePrintPreview(pView->GetPrintLayout());
+}
+
+void CMainFrame::OnNextLineEvent(bool bForward) {
+    CCaptureView* pView = ActiveView();
+    if (pView == nullptr)
+        return;
+    switch (JumpToLineEvent(*pView, bForward)) {
+    case CSearchResult::Found:
+        m_wndStatusBar->clearMessage();
+        break;
+    case CSearchResult::Wrapped:
+        m_wndStatusBar->showMessage(ModuleText(IDS_FIND_WRAPPED), 3000);
+        break;
+    case CSearchResult::NotFound:
+        m_wndStatusBar->showMessage(ModuleText(IDS_NO_LINE_EVENT), 3000);
+        break;
+    }
+}
+
+void CMainFrame::OnFind() {
+    m_pFindBar->SetPorts(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort);
+    m_pFindBar->Activate();
+}
+
+void CMainFrame::OnFindNext(bool bForward) {
+    const std::vector<uint8_t> sequence = m_pFindBar->GetSequence();
+    if (!m_pFindBar->isVisible() || sequence.empty()) {
+        // Nothing to find yet: the bar asks for it.
+        OnFind();
+        return;
+    }
+    CCaptureView* pView = ActiveView();
+    if (pView == nullptr)
+        return;
+    switch (FindInView(*pView, sequence, m_pFindBar->GetPort(), bForward)) {
+    case CSearchResult::Found:
+        m_pFindBar->SetResult(QString());
+        break;
+    case CSearchResult::Wrapped:
+        m_pFindBar->SetResult(ModuleText(IDS_FIND_WRAPPED));
+        break;
+    case CSearchResult::NotFound:
+        m_pFindBar->SetResult(ModuleText(IDS_FIND_NOT_FOUND));
+        break;
+    }
 }
 
 // ---------------------------------------------------------------- host

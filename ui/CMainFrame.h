@@ -12,6 +12,7 @@ class CResourceModule;
 class COemBitmap;
 class CCaptureView;
 class CPrintCommands;
+class CFindBar;
 class ComChildFrame;
 class ComEditView;
 class ComListView;
@@ -86,11 +87,16 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnFilePrint();
     void OnFilePrintSetup();
     void OnFilePrintPreview();
+    void OnNextLineEvent(bool bForward);
+    void OnFind();
+    void OnFindNext(bool bForward);
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;
-    // The status pane's text (0 to 4).
+    // The status pane's text: 0 to 4, 5 and 6 the line events of the first
+    // and the second interface, 7 the time between the selected records.
     QString GetPaneText(int nPane) const;
+    CFindBar* GetFindBar() const { return m_pFindBar; }
     bool IsClosed() const { return m_bClosed; }
     // Printing; made with the frame's menu.
     CPrintCommands* GetPrintCommands() const { return m_pPrint.get(); }
@@ -127,6 +133,10 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // to replace those that do.
     bool AskReplaceCaptureFiles(const std::string& strBase);
 
+    // The time between the first and the last selected record, in pane 7.
+    void ShowSelectionSpan();
+    QString ModuleText(int nId) const;
+
     ComEditView* m_pEditView = nullptr;
     ComListView* m_pListView = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
@@ -138,7 +148,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     std::map<int, QAction*> m_actions;
     QMdiArea* m_pMdiArea = nullptr;
     ComChildFrame* m_pChild = nullptr;
-    QLabel* m_panes[5] = {};
+    static constexpr int kPanes = 8;
+    QLabel* m_panes[kPanes] = {};
+    CFindBar* m_pFindBar = nullptr;
     QTimer m_timer;
     QString m_strAppName;
     std::unique_ptr<CPrintCommands> m_pPrint;

@@ -2,6 +2,7 @@
 
 #include "render/ValueFormat.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,6 +36,137 @@ std::string ComEditText::PortLabel(int nPort) {
 void ComEditText::StartLines(const ComRecord& record) {
     m_strLine1 = PortLabel(record.firstPort);
     m_strLine2 = PortLabel(record.secondPort);
+    m_blocks.push_back(CBlock{m_llClosedWidget, 0, m_strLine1.size(), m_strLine2.size()});
+    m_bBlockOpen = true;
+}
+
+void ComEditText::CloseBlock() {
+    if (m_bBlockOpen) {
+        m_blocks.back().nLine1 = m_strLine1.size();
+        m_bBlockOpen = false;
+    }
+    // In the widget a block is its two lines and two line feeds after each
+    // but the second's first.
+    m_llClosedWidget += static_cast<int64_t>(m_strLine1.size() + 1 + m_strLine2.size() + 2);
+}
+
+void ComEditText::DropOpenBlock() {
+    // Lines started afresh without being closed: what they held is gone.
+    if (!m_bBlockOpen)
+        return;
+    const uint64_t nBlock = m_nFirstBlock + m_blocks.size() - 1;
+    size_t nEnd = m_places.size();
+    while (nEnd > m_nFirstPlace && m_places[nEnd - 1].nBlock == nBlock)
+        --nEnd;
+    m_places.resize(nEnd);
+    m_records.resize(nEnd);
+    m_blocks.pop_back();
+    m_bBlockOpen = false;
+}
+
+void ComEditText::ForgetPlaces() {
+    m_records.clear();
+    m_places.clear();
+    m_nFirstPlace = 0;
+    m_nFirstBlock += m_blocks.size();
+    m_blocks.clear();
+    m_bBlockOpen = false;
+    m_llClosedWidget = 0;
+    m_llCutWidget = 0;
+}
+
+void ComEditText::DropPlacesBefore(size_t nPlace) {
+    m_nFirstPlace = nPlace;
+    const uint64_t nFirstBlock =
+        m_nFirstPlace < m_places.size() ? m_places[m_nFirstPlace].nBlock : m_nFirstBlock;
+    // The open block stays even without records: new ones go into it.
+    while (nFirstBlock > m_nFirstBlock && m_blocks.size() > 1) {
+        m_blocks.pop_front();
+        ++m_nFirstBlock;
+    }
+    // Compacted once the dead front outweighs the rest, so dropping stays
+    // cheap per record.
+    if (m_nFirstPlace > 4096 && m_nFirstPlace * 2 > m_places.size()) {
+        m_places.erase(m_places.begin(), m_places.begin() + static_cast<ptrdiff_t>(m_nFirstPlace));
+        m_records.erase(m_records.begin(),
+                        m_records.begin() + static_cast<ptrdiff_t>(m_nFirstPlace));
+        m_nFirstPlace = 0;
+    }
+}
+
+std::span<const ComRecord> ComEditText::GetRecords() const {
+    // An emptied control shows no record, whatever text it keeps.
+    if (m_bControlEmpty)
+        return {};
+    return std::span<const ComRecord>(m_records).subspan(m_nFirstPlace);
+}
+
+int64_t ComEditText::GetBlockPosition(size_t i) const {
+    const CPlace& place = m_places[m_nFirstPlace + i];
+    return m_blocks[place.nBlock - m_nFirstBlock].llStart - m_llCutWidget;
+}
+
+int64_t ComEditText::GetWidgetPosition(size_t i) const {
+    const CPlace& place = m_places[m_nFirstPlace + i];
+    const size_t nBlock = place.nBlock - m_nFirstBlock;
+    const bool bOpen = m_bBlockOpen && nBlock + 1 == m_blocks.size();
+    const size_t nLine1 = bOpen ? m_strLine1.size() : m_blocks[nBlock].nLine1;
+    return m_blocks[nBlock].llStart - m_llCutWidget +
+           (place.bLine2 ? static_cast<int64_t>(nLine1) + 1 : 0) + place.nColumn;
+}
+
+std::pair<uint64_t, int64_t> ComEditText::TimeColumn(int64_t nPosition) const {
+    const int64_t llAt = nPosition + m_llCutWidget;
+    const auto it = std::upper_bound(
+        m_blocks.begin(), m_blocks.end(), llAt,
+        [](int64_t llValue, const CBlock& block) { return llValue < block.llStart; });
+    if (it == m_blocks.begin())
+        return {m_nFirstBlock, 0};
+    const CBlock& block = *(it - 1);
+    const auto nBlock = static_cast<size_t>(it - 1 - m_blocks.begin());
+    const bool bOpen = m_bBlockOpen && nBlock + 1 == m_blocks.size();
+    const auto nLine1 = static_cast<int64_t>(bOpen ? m_strLine1.size() : block.nLine1);
+    const int64_t nOffset = llAt - block.llStart;
+    // Past the second line (the empty line after a block) is past every
+    // column of the block.
+    const int64_t nColumn = nOffset < nLine1
+                                ? nOffset - static_cast<int64_t>(block.nLabel1)
+                                : nOffset - nLine1 - 1 - static_cast<int64_t>(block.nLabel2);
+    return {m_nFirstBlock + nBlock, nColumn};
+}
+
+int64_t ComEditText::TimeColumnOf(size_t i) const {
+    const CPlace& place = m_places[m_nFirstPlace + i];
+    const CBlock& block = m_blocks[place.nBlock - m_nFirstBlock];
+    return static_cast<int64_t>(place.nColumn) -
+           static_cast<int64_t>(place.bLine2 ? block.nLabel2 : block.nLabel1);
+}
+
+std::vector<int> ComEditText::GetRecordsIn(int64_t nBegin, int64_t nEnd) const {
+    std::vector<int> positions;
+    if (nEnd <= nBegin)
+        return positions;
+    // A drag from the second line up to the first runs backwards in the
+    // text but forwards in time: the ends are taken in time order.
+    auto [nFirstBlock, nFirstColumn] = TimeColumn(nBegin);
+    auto [nLastBlock, nLastColumn] = TimeColumn(nEnd - 1);
+    if (std::pair(nLastBlock, nLastColumn) < std::pair(nFirstBlock, nFirstColumn)) {
+        std::swap(nFirstBlock, nLastBlock);
+        std::swap(nFirstColumn, nLastColumn);
+    }
+    const size_t nCount = m_places.size() - m_nFirstPlace;
+    for (size_t i = 0; i < nCount; ++i) {
+        const uint64_t nBlock = m_places[m_nFirstPlace + i].nBlock;
+        const int64_t nColumn = TimeColumnOf(i);
+        const bool bAfterBegin =
+            nBlock > nFirstBlock ||
+            (nBlock == nFirstBlock && nColumn + GetRenderLength(i) > nFirstColumn);
+        const bool bBeforeEnd =
+            nBlock < nLastBlock || (nBlock == nLastBlock && nColumn <= nLastColumn);
+        if (bAfterBegin && bBeforeEnd)
+            positions.push_back(static_cast<int>(i));
+    }
+    return positions;
 }
 
 void ComEditText::ClearView(bool bKeepText) {
@@ -46,6 +178,7 @@ void ComEditText::ClearView(bool bKeepText) {
         m_strHistory.clear();
         m_strLine1.clear();
         m_strLine2.clear();
+        ForgetPlaces();
     }
     m_bWidgetStale = true;
     m_bUpdatePending = true;
@@ -58,10 +191,12 @@ void ComEditText::AppendRecords(const ComRecord* pRecords, int nCount) {
         const auto nValue = static_cast<long long>(strValue.size());
 
         if (m_bControlEmpty || (m_strLine1.empty() && m_strLine2.empty())) {
+            DropOpenBlock();
             StartLines(record);
             ShowText();
         } else if (static_cast<long long>(m_strLine1.size()) + nValue >= m_nLineChars ||
                    static_cast<long long>(m_strLine2.size()) + nValue >= m_nLineChars) {
+            CloseBlock();
             m_strHistory.reserve(m_strHistory.size() + m_strLine1.size() + m_strLine2.size() + 6);
             m_strHistory += m_strLine1;
             m_strHistory += "\r\n";
@@ -70,7 +205,15 @@ void ComEditText::AppendRecords(const ComRecord* pRecords, int nCount) {
             StartLines(record);
         }
 
-        if (record.port == record.firstPort) {
+        const bool bLine2 = record.port != record.firstPort;
+        m_places.push_back(CPlace{m_nFirstBlock + m_blocks.size() - 1,
+                                  static_cast<uint32_t>((bLine2 ? m_strLine2 : m_strLine1).size()),
+                                  static_cast<uint8_t>(strValue.size()), bLine2});
+        m_records.push_back(record);
+        if (m_places.size() - m_nFirstPlace > kPlacesKept)
+            DropPlacesBefore(m_places.size() - kPlacesKept);
+
+        if (!bLine2) {
             m_strLine1 += strValue;
             m_strLine2.append(strValue.size(), ' ');
         } else {
@@ -84,16 +227,24 @@ void ComEditText::CutHistory(size_t nCount) {
     if (nCount == 0) {
         return;
     }
+    const size_t nWidgetCut = WidgetLengthOfPrefix(m_strHistory, nCount);
     if (!m_bWidgetStale) {
         if (nCount >= m_nWidgetHistory) {
             // Nothing the widget shows survives: it gets the whole text anew.
             m_bWidgetStale = true;
         } else {
-            m_nWidgetFront += WidgetLengthOfPrefix(m_strHistory, nCount);
+            m_nWidgetFront += nWidgetCut;
             m_nWidgetHistory -= nCount;
         }
     }
+    m_llCutWidget += static_cast<int64_t>(nWidgetCut);
     m_strHistory.erase(0, nCount);
+    // Records of a block whose start was cut go with it.
+    size_t nPlace = m_nFirstPlace;
+    while (nPlace < m_places.size() &&
+           m_blocks[m_places[nPlace].nBlock - m_nFirstBlock].llStart < m_llCutWidget)
+        ++nPlace;
+    DropPlacesBefore(nPlace);
 }
 
 void ComEditText::ShowText() {

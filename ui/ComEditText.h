@@ -2,7 +2,11 @@
 #include "core/ComRecord.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
+#include <vector>
 
 // The running text of the edit view, kept apart from the control so it can
 // be reasoned about byte by byte. Every block of text is two lines, one per
@@ -65,14 +69,55 @@ class ComEditText {
     // from then on the widget is taken to show it.
     CUpdate TakeUpdate();
 
+    // The records whose renderings the control shows, oldest first. A block
+    // whose start a cut has taken away drops its records with it.
+    std::span<const ComRecord> GetRecords() const;
+    // Where the rendering of record i of GetRecords() stands in the widget
+    // text as TakeUpdate has brought it, its length, and where its block
+    // starts there.
+    int64_t GetWidgetPosition(size_t i) const;
+    int GetRenderLength(size_t i) const { return m_places[m_nFirstPlace + i].nLength; }
+    int64_t GetBlockPosition(size_t i) const;
+    // The records a selection of widget characters nBegin..nEnd-1 takes in.
+    // Both lines of a block run in step, so the selection is read as a
+    // stretch of time: from its start's column in its block to its end's,
+    // in both lines, whichever line each end lies in.
+    std::vector<int> GetRecordsIn(int64_t nBegin, int64_t nEnd) const;
+
     // The widget text of control text: CR LF becomes one line feed, and a
     // line feed left at the very start by a cut between CR and LF is dropped.
     static std::string ToWidgetText(const std::string& strText, size_t nBegin, size_t nEnd);
 
   private:
+    // A rendering's place: its block, its line and its column in that line.
+    struct CPlace {
+        uint64_t nBlock = 0;
+        uint32_t nColumn = 0;
+        uint8_t nLength = 0;
+        bool bLine2 = false;
+    };
+    // A block's start in widget characters since the text was last emptied
+    // (cut characters included), and its first line's length once closed.
+    struct CBlock {
+        int64_t llStart = 0;
+        size_t nLine1 = 0;
+        size_t nLabel1 = 0;
+        size_t nLabel2 = 0;
+    };
+    // The records kept at most: every record takes at least one character,
+    // so older ones are beyond any text the control keeps.
+    static constexpr size_t kPlacesKept = kTextLimit;
+
     static std::string PortLabel(int nPort);
     void StartLines(const ComRecord& record);
+    void CloseBlock();
+    void DropOpenBlock();
+    void ForgetPlaces();
+    void DropPlacesBefore(size_t nPlace);
     void CutHistory(size_t nCount);
+    // A widget position as a block and a column after the block's labels.
+    std::pair<uint64_t, int64_t> TimeColumn(int64_t nPosition) const;
+    int64_t TimeColumnOf(size_t i) const;
 
     int m_nLineChars = 0;
     std::string m_strHistory;
@@ -96,4 +141,18 @@ class ComEditText {
     size_t m_nWidgetFront = 0;
     size_t m_nWidgetHistory = 0;
     size_t m_nWidgetLines = 0;
+
+    // Records and their places, from m_nFirstPlace on; the blocks they lie
+    // in, the first being block m_nFirstBlock. The last block is open while
+    // m_bBlockOpen: its first line is m_strLine1.
+    std::vector<ComRecord> m_records;
+    std::vector<CPlace> m_places;
+    size_t m_nFirstPlace = 0;
+    std::deque<CBlock> m_blocks;
+    uint64_t m_nFirstBlock = 0;
+    bool m_bBlockOpen = false;
+    // Widget characters of all blocks closed, and of what cuts took away,
+    // since the text was last emptied.
+    int64_t m_llClosedWidget = 0;
+    int64_t m_llCutWidget = 0;
 };

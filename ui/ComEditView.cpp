@@ -1,5 +1,6 @@
 #include "ui/ComEditView.h"
 
+#include "core/ValueCodes.h"
 #include "ui/ComPrintJob.h"
 #include "ui/ViewText.h"
 
@@ -7,9 +8,11 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 ComEditView::ComEditView(QWidget* pParent) : QPlainTextEdit(pParent) {
@@ -34,6 +37,7 @@ ComEditView::ComEditView(QWidget* pParent) : QPlainTextEdit(pParent) {
     setPalette(palette);
     setBackgroundVisible(false);
 
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { OnSelectionChanged(); });
     UpdateLineChars();
 }
 
@@ -86,6 +90,7 @@ void ComEditView::ApplyUpdate() {
     const QString strAppend = ViewTextFromWin1252(update.strAppend);
     if (update.bReset) {
         setPlainText(strAppend);
+        ColourLineEvents(0);
     } else {
         QTextCursor cursor(document());
         cursor.beginEditBlock();
@@ -95,18 +100,90 @@ void ComEditView::ApplyUpdate() {
             cursor.removeSelectedText();
         }
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(strAppend);
+        // In the plain format: text typed after a coloured event would
+        // otherwise take on its colour.
+        cursor.insertText(strAppend, QTextCharFormat());
         if (update.nRemoveFront > 0) {
             cursor.setPosition(0);
             cursor.setPosition(update.nRemoveFront, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
         cursor.endEditBlock();
+        ColourLineEvents(document()->characterCount() - 1 - strAppend.size());
     }
     // The caret goes where the control's caret is: at the end after a
     // display update, at the start of an emptied view.
     QTextCursor caret = textCursor();
     caret.movePosition(QTextCursor::End);
     setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+void ComEditView::ColourLineEvents(int64_t nFrom) {
+    // Blocks start in order, so the walk back ends at the first block that
+    // began before the new text.
+    const std::span<const ComRecord> records = m_text.GetRecords();
+    const int64_t nLength = document()->characterCount() - 1;
+    QTextCharFormat format;
+    format.setForeground(LineEventColor());
+    QTextCursor cursor(document());
+    for (size_t i = records.size(); i-- > 0;) {
+        if (m_text.GetBlockPosition(i) < nFrom)
+            break;
+        if (!IsLineEvent(records[i].value))
+            continue;
+        const int64_t nPosition = m_text.GetWidgetPosition(i);
+        const int64_t nEnd = nPosition + m_text.GetRenderLength(i);
+        if (nPosition < 0 || nEnd > nLength)
+            continue;
+        cursor.setPosition(static_cast<int>(nPosition));
+        cursor.setPosition(static_cast<int>(nEnd), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
+}
+
+std::span<const ComRecord> ComEditView::GetViewRecords() const {
+    return m_text.GetRecords();
+}
+
+std::vector<int> ComEditView::GetSelectedRecords() const {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return {};
+    if (cursor.anchor() == m_nChosenAnchor && cursor.position() == m_nChosenPosition)
+        return m_chosen;
+    return m_text.GetRecordsIn(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void ComEditView::SelectRecords(const std::vector<int>& positions) {
+    // One selection from the first rendering to the end of the last: text
+    // has no selection of separate pieces.
+    const int64_t nLength = document()->characterCount() - 1;
+    const auto nRecords = static_cast<int>(m_text.GetRecords().size());
+    int64_t nBegin = -1;
+    int64_t nEnd = -1;
+    for (const int i : positions) {
+        if (i < 0 || i >= nRecords)
+            continue;
+        const int64_t nPosition = m_text.GetWidgetPosition(static_cast<size_t>(i));
+        const int64_t nAfter = nPosition + m_text.GetRenderLength(static_cast<size_t>(i));
+        if (nPosition < 0 || nAfter > nLength)
+            continue;
+        nBegin = nBegin < 0 ? nPosition : std::min(nBegin, nPosition);
+        nEnd = std::max(nEnd, nAfter);
+    }
+    if (nBegin < 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(nEnd));
+    cursor.setPosition(static_cast<int>(nBegin), QTextCursor::KeepAnchor);
+    m_chosen.clear();
+    for (const int i : positions)
+        if (i >= 0 && i < nRecords)
+            m_chosen.push_back(i);
+    std::sort(m_chosen.begin(), m_chosen.end());
+    m_nChosenAnchor = cursor.anchor();
+    m_nChosenPosition = cursor.position();
+    setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -18,6 +18,9 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
     int GetPrintLayout() const override;
+    std::span<const ComRecord> GetViewRecords() const override;
+    std::vector<int> GetSelectedRecords() const override;
+    void SelectRecords(const std::vector<int>& positions) override;
 
     // Rebuilds the shown text from the lines and puts the caret at its end.
     void ShowText();
@@ -31,6 +34,14 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
   private:
     void UpdateLineChars();
     void ApplyUpdate();
+    // Line events drawn in their colour, in the widget text from nFrom on.
+    void ColourLineEvents(int64_t nFrom);
 
     ComEditText m_text;
+    // The records SelectRecords chose and the text selection it made for
+    // them: while that selection stands, it means those records and not the
+    // other port's records that lie between them.
+    std::vector<int> m_chosen;
+    int m_nChosenAnchor = -1;
+    int m_nChosenPosition = -1;
 };

@@ -1,6 +1,9 @@
 #include "ui/ComListModel.h"
 
 #include "core/RecordTableText.h"
+#include "core/ValueCodes.h"
+#include "render/TimeFormat.h"
+#include "render/ValueFormat.h"
 #include "ui/ViewText.h"
 
 #include <algorithm>
@@ -33,6 +36,10 @@ QVariant ComListModel::data(const QModelIndex& index, int nRole) const {
         return ViewTextFromWin1252(FormatCell(GetRecord(index.row()), index.column()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::ForegroundRole:
+        if (IsLineEvent(GetRecord(index.row()).value))
+            return LineEventColor();
+        return {};
     default:
         return {};
     }

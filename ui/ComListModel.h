@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class ComListModel : public QAbstractTableModel {
     void AppendRecords(const ComRecord* pRecords, int nCount);
 
     const ComRecord& GetRecord(int nRow) const { return m_records[static_cast<size_t>(nRow)]; }
+    // The records of all rows, in row order.
+    std::span<const ComRecord> GetRecords() const { return m_records; }
 
     // The text of one cell, Windows-1252 (see FormatTableCell).
     static std::string FormatCell(const ComRecord& record, int nColumn);

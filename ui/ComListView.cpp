@@ -41,8 +41,13 @@ class CCellDelegate : public QStyledItemDelegate {
         }
         pPainter->save();
         pPainter->setFont(option.font);
-        pPainter->setPen(
-            option.palette.color(group, bSelected ? QPalette::HighlightedText : QPalette::Text));
+        // A selected row keeps the highlight's text colour, so the selection
+        // reads the same on every row; otherwise a line event is in its own.
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        pPainter->setPen(bSelected || !foreground.canConvert<QColor>()
+                             ? option.palette.color(group, bSelected ? QPalette::HighlightedText
+                                                                     : QPalette::Text)
+                             : foreground.value<QColor>());
         const QRect textRect =
             option.rect.adjusted(ComListView::kCellMargin, 0, -ComListView::kCellMargin, 0);
         pPainter->setClipRect(textRect);
@@ -85,6 +90,9 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
     pColumns->setHighlightSections(false);
     pColumns->setStretchLastSection(false);
     pColumns->setSectionResizeMode(QHeaderView::Interactive);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { OnSelectionChanged(); });
+
     const QFontMetricsF metrics(font());
     for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn) {
         const qreal dText = metrics.horizontalAdvance(ViewTextFromWin1252(kColumnSamples[nColumn]));
@@ -112,6 +120,40 @@ void ComListView::ScrollToEnd() {
 
 int ComListView::GetPrintLayout() const {
     return ComPrintJob::kLayoutTable;
+}
+
+std::span<const ComRecord> ComListView::GetViewRecords() const {
+    return m_pModel->GetRecords();
+}
+
+std::vector<int> ComListView::GetSelectedRecords() const {
+    std::vector<int> positions;
+    for (const QModelIndex& row : selectionModel()->selectedRows())
+        positions.push_back(row.row());
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+void ComListView::SelectRecords(const std::vector<int>& positions) {
+    // Consecutive rows go in as one range: a match of many records is one
+    // selection step, not one per row.
+    QItemSelection selection;
+    const int nRows = m_pModel->rowCount();
+    for (size_t i = 0; i < positions.size();) {
+        size_t j = i;
+        while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1)
+            ++j;
+        if (positions[i] >= 0 && positions[j] < nRows)
+            selection.select(m_pModel->index(positions[i], 0),
+                             m_pModel->index(positions[j], ComListModel::kColumns - 1));
+        i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (selection.isEmpty())
+        return;
+    const QModelIndex first = selection.first().topLeft();
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    scrollTo(first, QAbstractItemView::EnsureVisible);
 }
 
 void ComListView::keyPressEvent(QKeyEvent* pEvent) {

@@ -28,6 +28,9 @@ class ComListView : public QTableView, public CCaptureView {
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
     int GetPrintLayout() const override;
+    std::span<const ComRecord> GetViewRecords() const override;
+    std::vector<int> GetSelectedRecords() const override;
+    void SelectRecords(const std::vector<int>& positions) override;
 
     ComListModel* GetModel() const { return m_pModel; }
 

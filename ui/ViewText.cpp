@@ -24,6 +24,12 @@ QFont CreatePrintFont() {
     return CreateFixedFont(72);
 }
 
+QColor LineEventColor() {
+    // A dark red that stays readable on white and on the table's alternate
+    // row colour.
+    return QColor(0xC0, 0x00, 0x00);
+}
+
 QString ViewTextFromWin1252(std::string_view text) {
     QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     QChar* pOut = result.data();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -12,6 +13,10 @@ QFont CreateViewFont();
 // The print font: the same face 72 device units high, which on the printer's
 // fixed 600 dpi is 8.6 pt.
 QFont CreatePrintFont();
+
+// The colour both views draw line-event records in (break, framing,
+// parity, overrun, ...), so they stand out among the bytes.
+QColor LineEventColor();
 
 // What the views draw for a received byte that has no visible glyph of its
 // own: a light shade, one character wide, which stands for no byte of the

@@ -5,12 +5,14 @@
 //   build/tests/vomar-screenshots docs
 //
 // writes docs/screenshot-horizontal.png, docs/screenshot-vertical.png,
-// docs/screenshot-preview.png, docs/screenshot-ports.png and
-// docs/screenshot-trigger.png.
+// docs/screenshot-preview.png, docs/screenshot-ports.png,
+// docs/screenshot-trigger.png and docs/screenshot-find.png.
 #include "AppTestSupport.h"
 
+#include "core/ValueCodes.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "ui/CFindBar.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPortSettingsDlg.h"
 #include "ui/CPrintCommands.h"
@@ -18,6 +20,7 @@
 #include "ui/CVomarApp.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -107,5 +110,25 @@ int main(int argc, char* argv[]) {
     CTriggerDlg trigger(app.m_languageModule, &frame);
     trigger.m_pSettings = &settings;
     bOk = SaveDialog(trigger, strOut + "/screenshot-trigger.png") && bOk;
+
+    // Line events among the traffic, posted as a port reader posts what its
+    // line reports (pseudo-terminals have no line errors to give), then the
+    // find bar on the slave's answers once capture is stopped.
+    for (const auto& [nPort, nValue] :
+         {std::pair{2, VALUE_FRAMING}, std::pair{2, VALUE_PARITY}, std::pair{1, VALUE_BREAK}}) {
+        PumpFor(60);
+        frame.OnReceivedChar(
+            ReceivedChar{static_cast<uint8_t>(nPort), nValue, frame.GetTimeStamp()});
+    }
+    PumpFor(1500);
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger();
+    PumpFor(500);
+    // The last line event, and the slave's answer before it.
+    frame.FindCommand(ID_PREV_LINE_EVENT)->trigger();
+    frame.FindCommand(ID_FIND)->trigger();
+    frame.GetFindBar()->SetHexText(QStringLiteral("0103"));
+    frame.GetFindBar()->GetPortChoice()->setCurrentIndex(2);
+    frame.FindCommand(ID_FIND_PREV)->trigger();
+    bOk = Save(frame, strOut + "/screenshot-find.png") && bOk;
     return bOk && closer.Texts().isEmpty() ? 0 : 1;
 }

@@ -141,6 +141,7 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_LOG_RECORDS_DROPPED, "d"}, {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
             {IDS_LOG_WRITE_FAILED, "ss"},   {IDS_READER_PRIORITY, "s"},
             {IDS_DEVICE_NOT_ABSOLUTE, "s"}, {IDS_DEVICE_DEFAULT, "s"},
+            {IDS_STATUS_LINE_EVENTS, "dd"}, {IDS_STATUS_SPAN, "sdd"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";
@@ -175,11 +176,13 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
     std::vector<const CMenuEntry*> commands;
     CollectCommands(menu, commands);
 
-    const std::set<int> required = {
-        ID_PORT_SETTINGS,      ID_TIME_BASE,     ID_BUFFER_SIZE,      ID_DISPLAY_HEX,
-        ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,  ID_CAPTURE_CLEAR,    ID_ARRANGE_VERTICAL,
-        ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,
-        ID_CAPTURE_LOAD,       ID_HELP_TEXT,     ID_LOGGING,          ID_LANGUAGE};
+    const std::set<int> required = {ID_PORT_SETTINGS, ID_TIME_BASE,        ID_BUFFER_SIZE,
+                                    ID_DISPLAY_HEX,   ID_DISPLAY_PURE_HEX, ID_CAPTURE_STOP,
+                                    ID_CAPTURE_CLEAR, ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL,
+                                    ID_DISPLAY_ASCII, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,
+                                    ID_CAPTURE_LOAD,  ID_HELP_TEXT,        ID_LOGGING,
+                                    ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
+                                    ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                                     ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  57665 /* quit */};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,

@@ -260,4 +260,81 @@ TEST(ComEditText, UpdatesKeepTheWidgetEqualToTheControl) {
     EXPECT_GT(nIncremental, 2000);
 }
 
+// Where the text says each record's rendering stands, the widget shows that
+// rendering: through block closes, cuts of the history, clears that keep or
+// drop the text, and ports whose labels differ in length.
+TEST(ComEditText, EveryRecordsPlaceHoldsItsRendering) {
+    std::mt19937 random(23);
+    ComEditText text;
+    std::string strWidget;
+    ComRecord last;
+    bool bAny = false;
+    for (int nStep = 0; nStep < 1500; ++nStep) {
+        const unsigned nAction = random() % 100;
+        if (nAction < 2) {
+            const bool bKeep = random() % 2 == 0;
+            text.ClearView(bKeep);
+            bAny = bAny && bKeep;
+        } else if (nAction < 4) {
+            text.SetLineChars(static_cast<int>(random() % 150) - 5);
+        } else {
+            const int nCount = static_cast<int>(random() % 400);
+            std::vector<ComRecord> records;
+            for (int i = 0; i < nCount; ++i)
+                records.push_back(MakeRecord(random() % 2 == 0 ? 9 : 10, random() % 260,
+                                             static_cast<int>(random() % 3), 9, 10));
+            text.AppendRecords(records.data(), nCount);
+            text.ShowText();
+            if (nCount > 0) {
+                last = records.back();
+                bAny = true;
+            }
+        }
+        ApplyUpdate(strWidget, text.TakeUpdate());
+        const auto records = text.GetRecords();
+        for (size_t i = 0; i < records.size(); ++i) {
+            const int64_t nAt = text.GetWidgetPosition(i);
+            ASSERT_GE(nAt, 0) << "step " << nStep << " record " << i;
+            ASSERT_EQ(strWidget.substr(static_cast<size_t>(nAt),
+                                       static_cast<size_t>(text.GetRenderLength(i))),
+                      FormatValue(records[i].displayMode, records[i].value))
+                << "step " << nStep << " record " << i << " of " << records.size();
+        }
+        if (bAny && !records.empty()) {
+            EXPECT_EQ(records.back().value, last.value) << "step " << nStep;
+        }
+    }
+}
+
+// A selection in the text is a stretch of time over both lines, whichever
+// line each end lies in.
+TEST(ComEditText, SelectionTakesTheRecordsOfItsColumnsInBothLines) {
+    ComEditText text;
+    text.SetLineChars(80);
+    // Line 1: "Com 1: A B  ", line 2: "Com 2:  x  y" in ASCII, one column each.
+    const ComRecord records[] = {MakeRecord(1, 'A'), MakeRecord(2, 'x'), MakeRecord(1, 'B'),
+                                 MakeRecord(2, 'y')};
+    text.AppendRecords(records, 4);
+    text.ShowText();
+    std::string strWidget;
+    ApplyUpdate(strWidget, text.TakeUpdate());
+    ASSERT_EQ(strWidget, "Com 1: A B \nCom 2:  x y");
+    const int64_t nLine2 = 12;
+    struct {
+        int64_t nBegin;
+        int64_t nEnd;
+        std::vector<int> expected;
+    } const kCases[] = {
+        {7, 8, {0}},                     // A alone
+        {7, 10, {0, 1, 2}},              // A to B in line 1 takes x between
+        {7, nLine2 + 9, {0, 1}},         // from A down to x
+        {9, nLine2 + 9, {1, 2}},         // from x up to B, later in time
+        {9, nLine2 + 8, {0, 1, 2}},      // from the blank below A up to B
+        {nLine2 + 10, nLine2 + 11, {3}}, // y alone
+        {0, 7, {}},                      // the label only
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(text.GetRecordsIn(c.nBegin, c.nEnd), c.expected) << c.nBegin << ".." << c.nEnd;
+}
+
 } // namespace
