@@ -1,5 +1,6 @@
 #include "core/PortLinePair.h"
 
+#include "core/ValueCodes.h"
 #include "render/ValueFormat.h"
 
 namespace {
@@ -24,6 +25,9 @@ CPortLinePair BuildPortLinePair(std::span<const ComRecord> records, size_t nStar
             pair.strSecond.size() + strText.size() >= nLimit)
             break;
         const bool bFirst = record.port == record.firstPort;
+        if (IsLineEvent(record.value))
+            pair.lineEvents.push_back(
+                {bFirst, (bFirst ? pair.strFirst : pair.strSecond).size(), strText.size()});
         (bFirst ? pair.strFirst : pair.strSecond) += strText;
         (bFirst ? pair.strSecond : pair.strFirst).append(strText.size(), ' ');
     }

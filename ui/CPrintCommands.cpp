@@ -23,7 +23,9 @@ namespace {
 class CPainterCanvas : public CPrintCanvas {
   public:
     CPainterCanvas(QPainter& painter, QPagedPaintDevice& device, const QFont& font)
-        : m_painter(painter), m_device(device), m_metrics(font, &device) {
+        : m_painter(painter), m_device(device), m_font(font), m_boldFont(font),
+          m_metrics(font, &device) {
+        m_boldFont.setBold(true);
         m_painter.setFont(font);
         m_painter.setPen(Qt::black);
     }
@@ -43,13 +45,17 @@ class CPainterCanvas : public CPrintCanvas {
         return m_metrics.horizontalAdvance(ViewTextFromWin1252(strText));
     }
 
-    void DrawText(int nX, int nY, const std::string& strText) override {
+    void DrawText(int nX, int nY, const std::string& strText, bool bBold) override {
+        // The mono face keeps its advance in bold, so runs stay in their columns.
+        m_painter.setFont(bBold ? m_boldFont : m_font);
         m_painter.drawText(nX, nY + m_metrics.ascent(), ViewTextFromWin1252(strText));
     }
 
   private:
     QPainter& m_painter;
     QPagedPaintDevice& m_device;
+    QFont m_font;
+    QFont m_boldFont;
     QFontMetrics m_metrics;
 };
 

@@ -3,6 +3,7 @@
 #include "core/MessageText.h"
 #include "core/PortLinePair.h"
 #include "core/RecordTableText.h"
+#include "core/ValueCodes.h"
 
 #include <cstdint>
 
@@ -41,11 +42,11 @@ void ComPrintJob::PrintPage(CPrintCanvas& canvas, unsigned nPage, int nLayout) {
     const CGeometry geometry = ComputeGeometry(canvas.GetMetrics());
     m_nPages = nPage;
 
-    canvas.DrawText(0, 10, m_strTitle);
+    canvas.DrawText(0, 10, m_strTitle, false);
     const std::string strPage = FormatMessageText(m_strPageFormat, {std::to_string(nPage)});
     // The width as the platform reported it: 16 bits, signed.
     const int nPageWidth = static_cast<int16_t>(canvas.GetTextWidth(strPage) & 0xFFFF);
-    canvas.DrawText(geometry.nWidth - nPageWidth - 10, 10, strPage);
+    canvas.DrawText(geometry.nWidth - nPageWidth - 10, 10, strPage, false);
 
     const int nCursorBefore = m_nCursor;
     int nY = 2 * geometry.nLineHeight + 10;
@@ -73,7 +74,8 @@ bool ComPrintJob::PrintTableLine(CPrintCanvas& canvas, int nY) {
     const std::span<const ComRecord> records = m_records();
     if (m_nCursor >= static_cast<int>(records.size()))
         return false;
-    canvas.DrawText(0, nY, BuildTableLine(records[static_cast<size_t>(m_nCursor)], m_nCursor));
+    const ComRecord& record = records[static_cast<size_t>(m_nCursor)];
+    canvas.DrawText(0, nY, BuildTableLine(record, m_nCursor), IsLineEvent(record.value));
     ++m_nCursor;
     return true;
 }
@@ -86,8 +88,29 @@ bool ComPrintJob::PrintBlock(CPrintCanvas& canvas, int nY, const CGeometry& geom
                                                  static_cast<size_t>(geometry.nLineChars));
     if (pair.nNext == static_cast<size_t>(m_nCursor))
         return false;
-    canvas.DrawText(0, nY, pair.strFirst);
-    canvas.DrawText(0, nY + geometry.nLineHeight, pair.strSecond);
+    PrintBlockLine(canvas, nY, pair.strFirst, pair, true);
+    PrintBlockLine(canvas, nY + geometry.nLineHeight, pair.strSecond, pair, false);
     m_nCursor = static_cast<int>(pair.nNext);
     return true;
+}
+
+void ComPrintJob::PrintBlockLine(CPrintCanvas& canvas, int nY, const std::string& strLine,
+                                 const CPortLinePair& pair, bool bFirst) {
+    // Runs of regular and bold text, each placed where the whole line's
+    // text would put it.
+    size_t nDone = 0;
+    const auto draw = [&](size_t nEnd, bool bBold) {
+        if (nEnd <= nDone)
+            return;
+        canvas.DrawText(canvas.GetTextWidth(strLine.substr(0, nDone)), nY,
+                        strLine.substr(nDone, nEnd - nDone), bBold);
+        nDone = nEnd;
+    };
+    for (const CPortLinePair::CMark& mark : pair.lineEvents) {
+        if (mark.bFirst != bFirst)
+            continue;
+        draw(mark.nColumn, false);
+        draw(mark.nColumn + mark.nLength, true);
+    }
+    draw(strLine.size(), false);
 }

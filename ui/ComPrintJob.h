@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+struct CPortLinePair;
+
 // The printer side of a page, in device units: what a page is drawn on. The
 // job draws through it, so a test can record a page exactly and the real
 // job draws with a QPainter on the printer.
@@ -23,8 +25,9 @@ class CPrintCanvas {
     virtual CMetrics GetMetrics() const = 0;
     // Width of Windows-1252 text in the print font.
     virtual int GetTextWidth(const std::string& strText) const = 0;
-    // Draws Windows-1252 text with its top left corner at (nX, nY).
-    virtual void DrawText(int nX, int nY, const std::string& strText) = 0;
+    // Draws Windows-1252 text with its top left corner at (nX, nY); bold
+    // sets line events apart.
+    virtual void DrawText(int nX, int nY, const std::string& strText, bool bBold) = 0;
 };
 
 // The print operations and print state both views share, one job at a
@@ -74,6 +77,9 @@ class ComPrintJob {
     // left or nothing fitted.
     bool PrintTableLine(CPrintCanvas& canvas, int nY);
     bool PrintBlock(CPrintCanvas& canvas, int nY, const CGeometry& geometry);
+    // One line of a block, its line events' renderings in bold.
+    static void PrintBlockLine(CPrintCanvas& canvas, int nY, const std::string& strLine,
+                               const CPortLinePair& pair, bool bFirst);
 
     std::function<std::span<const ComRecord>()> m_records;
     std::string m_strTitle;

@@ -1,5 +1,6 @@
 // The print job's pages as drawn: every text with its position, on a page
 // of chosen size with a font of fixed metrics (50 units high, 10 wide).
+#include "core/ValueCodes.h"
 #include "render/ValueFormat.h"
 #include "tests/support/PrintTestSupport.h"
 #include "ui/ComPrintJob.h"
@@ -14,6 +15,7 @@ struct CText {
     int nX;
     int nY;
     std::string strText;
+    bool bBold = false;
 };
 
 class CRecordingCanvas : public CPrintCanvas {
@@ -29,8 +31,8 @@ class CRecordingCanvas : public CPrintCanvas {
     int GetTextWidth(const std::string& strText) const override {
         return 10 * static_cast<int>(strText.size());
     }
-    void DrawText(int nX, int nY, const std::string& strText) override {
-        m_pages.back().push_back({nX, nY, strText});
+    void DrawText(int nX, int nY, const std::string& strText, bool bBold) override {
+        m_pages.back().push_back({nX, nY, strText, bBold});
     }
 
     CMetrics m_metrics;
@@ -148,6 +150,38 @@ TEST_F(PrintJobTest, BlockEndsBeforeEitherLineWouldReachTheLineLength) {
     // without an empty line.
     EXPECT_EQ(page[3].nY - page[2].nY, 50);
     EXPECT_EQ(page[4].nY - page[3].nY, 50);
+}
+
+TEST_F(PrintJobTest, LineEventsPrintBoldInPlaceInBothLayouts) {
+    // COM1: 41, a framing error, 42; COM2: a break between them.
+    m_records = {PrintRec(0x41, 1), PrintRec(VALUE_FRAMING, 1), PrintRec(VALUE_BREAK, 2),
+                 PrintRec(0x42, 1)};
+    CRecordingCanvas blocks(1000, 1000);
+    Print(blocks, ComPrintJob::kLayoutBlocks);
+    ASSERT_EQ(blocks.m_pages.size(), 1u);
+    std::vector<std::string> runs;
+    for (const CText& text : blocks.m_pages[0])
+        runs.push_back(std::to_string(text.nX) + (text.bBold ? " B " : " - ") + text.strText);
+    // Each run stands where the whole line would put it (10 units a char).
+    const std::vector<std::string> expected = {"0 - Title",
+                                               "930 - Page 1",
+                                               "0 - Com1: 41 ",
+                                               "90 B !Frm!",
+                                               "140 - " + std::string(5, ' ') + "42 ",
+                                               "0 - Com2:    " + std::string(5, ' '),
+                                               "140 B <BRK>",
+                                               "190 - " + std::string(3, ' ')};
+    EXPECT_EQ(runs, expected);
+
+    CRecordingCanvas table(1000, 1000);
+    Print(table, ComPrintJob::kLayoutTable);
+    ASSERT_EQ(table.m_pages.size(), 1u);
+    const std::vector<CText>& page = table.m_pages[0];
+    ASSERT_EQ(page.size(), 6u);
+    EXPECT_FALSE(page[2].bBold);
+    EXPECT_TRUE(page[3].bBold);
+    EXPECT_TRUE(page[4].bBold);
+    EXPECT_FALSE(page[5].bBold);
 }
 
 TEST_F(PrintJobTest, EmptyCaptureInBlocksPrintsOneHeaderOnlyPage) {
