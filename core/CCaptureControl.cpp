@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <thread>
 
 namespace {
@@ -319,6 +320,15 @@ void CCaptureControl::OnBufferFull() {
     if (s.m_bLoggingEnable == 1 && (s.m_bLogOnOverflow == 1 || bTriggeredCapture))
         StartLogWriter(m_nCount);
     SwapBuffers();
+}
+
+void CCaptureControl::SetLoadedCount(int nCount) {
+    m_nCount = std::clamp(nCount, 0, m_nBufferSize);
+    m_nLineEvents1 = m_nLineEvents2 = 0;
+    for (const ComRecord& record : std::span<const ComRecord>(m_pCurrent, size_t(m_nCount))) {
+        if (IsLineEvent(record.value))
+            ++(record.port == record.firstPort ? m_nLineEvents1 : m_nLineEvents2);
+    }
 }
 
 void CCaptureControl::SwapBuffers() {

@@ -6,7 +6,6 @@
 #include "core/TriggerWindow.h"
 #include "platform/TimeSource.h"
 #include "serial/CWorkerOwner.h"
-#include <algorithm>
 
 #include <condition_variable>
 #include <cstdint>
@@ -70,7 +69,8 @@ class CCaptureControl : public CWorkerOwner {
     }
     // Records written into the current buffer with the ports closed (a
     // loaded capture file) become the capture.
-    void SetLoadedCount(int nCount) { m_nCount = std::clamp(nCount, 0, m_nBufferSize); }
+    // Their line events are counted by the interface they were taken in on.
+    void SetLoadedCount(int nCount);
 
     // The ports follow the Stop command's check mark; the layout is the
     // check mark of the horizontal layout command.

@@ -35,7 +35,8 @@ bool SetThreadRealtime(pid_t tid);
 
 // The scheduling a thread has: a real-time policy with its priority, or
 // SCHED_OTHER with its nice value.
-struct SThreadPriority {
+// Aligned to its size, so an atomic of it is lock-free with every compiler.
+struct alignas(8) SThreadPriority {
     int nPolicy = -1; // -1: never queried
     int nValue = 0;   // real-time priority, or the nice value
     bool operator==(const SThreadPriority&) const = default;

@@ -6,6 +6,7 @@
 
 #include "core/CaptureFile.h"
 #include "core/MessageText.h"
+#include "core/ValueCodes.h"
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
@@ -193,6 +194,31 @@ TEST_F(CaptureFilesTest, LoadShowsTheFileWithThePortsClosedUntilTheCaptureStateI
     EXPECT_EQ(m_dir.ReadFile("Again.BIN"), RecordBytes(10));
     EXPECT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
     EXPECT_EQ(Frame().GetCount(), 0);
+}
+
+TEST_F(CaptureFilesTest, LoadedLineEventsAreCountedByTheirInterface) {
+    Start(true);
+    std::string strBytes;
+    const std::pair<int, uint8_t> records[] = {
+        {VALUE_FRAMING, 1}, {VALUE_BREAK, 2}, {'A', 1}, {VALUE_PARITY, 2}};
+    for (const auto& [nValue, nPort] : records) {
+        ComRecord r;
+        r.value = static_cast<int16_t>(nValue);
+        r.port = nPort;
+        r.firstPort = 1;
+        r.secondPort = 2;
+        uint8_t bytes[kComRecordSize];
+        WriteComRecord(r, bytes);
+        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
+    }
+    m_dir.WriteFile("Events.BIN", strBytes);
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Events.txt"))});
+    ASSERT_EQ(Frame().GetCount(), 4);
+    EXPECT_EQ(Frame().GetLineEvents(1), 1);
+    EXPECT_EQ(Frame().GetLineEvents(2), 2);
+    EXPECT_EQ(Frame().GetPaneText(6).toStdString(),
+              Win1252ToUtf8(FormatMessageText(
+                  m_pApp->m_languageModule.LoadString(IDS_STATUS_LINE_EVENTS), {"2", "2"})));
 }
 
 TEST_F(CaptureFilesTest, FileOfMoreRecordsThanTheBufferLoadsWhatFitsAndSaysSo) {

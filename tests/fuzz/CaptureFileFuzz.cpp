@@ -6,6 +6,7 @@
 #include "render/TimeFormat.h"
 #include "ui/ComEditText.h"
 #include "ui/ComListModel.h"
+#include "ui/ComPrintJob.h"
 #include "ui/ViewText.h"
 
 #include <cstdio>
@@ -31,6 +32,42 @@ void Check(bool bHolds, const char* pszWhat) {
     if (!bHolds) {
         std::fprintf(stderr, "capture file fuzz: %s\n", pszWhat);
         std::abort();
+    }
+}
+
+// A printer page of fixed metrics that counts what is drawn on it.
+class CCountingCanvas : public CPrintCanvas {
+  public:
+    CCountingCanvas(int nWidth, int nHeight, size_t& nChars) : m_nChars(nChars) {
+        m_metrics = {nWidth, nHeight, 72, 0, 43};
+    }
+    CMetrics GetMetrics() const override { return m_metrics; }
+    int GetTextWidth(const std::string& strText) const override {
+        return 43 * static_cast<int>(strText.size());
+    }
+    void DrawText(int, int, const std::string& strText, bool) override {
+        m_nChars += strText.size();
+    }
+
+  private:
+    CMetrics m_metrics;
+    size_t& m_nChars;
+};
+
+// Prints every record in both layouts, on an A4 page at 600 dpi and on one
+// too narrow for a block; each job must end.
+void PrintRecords(const std::vector<ComRecord>& records, size_t& nChars) {
+    ComPrintJob job([&] { return std::span<const ComRecord>(records); });
+    for (const int nWidth : {4760, 400}) {
+        for (const int nLayout : {ComPrintJob::kLayoutTable, ComPrintJob::kLayoutBlocks}) {
+            CCountingCanvas canvas(nWidth, 6800, nChars);
+            job.BeginPrintJob("Vomar", "Page %u");
+            for (unsigned nPage = 1; job.PrepareNextPage(); ++nPage) {
+                Check(nPage <= records.size() + 2, "the print job does not end");
+                job.PrintPage(canvas, nPage, nLayout);
+            }
+            job.EndPrintJob();
+        }
     }
 }
 
@@ -68,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     for (const ComRecord& record : records)
         RenderRecord(record, llFrequency, editText, strLog, nChars);
     editText.ShowText();
+    PrintRecords(records, nChars);
     nChars += editText.GetControlText().size() + editText.TakeUpdate().strAppend.size();
 
     // Written again, the binary file decodes to the same records.
