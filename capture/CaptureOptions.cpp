@@ -122,5 +122,10 @@ void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings) {
         settings.m_bTriggerEnabled = 1;
         settings.m_strStartSeq = options.m_strStart;
         settings.m_strStopSeq = options.m_strStop;
+        // A trigger on neither port would never start; the settings of a
+        // trigger never set up name port 0.
+        if (settings.m_nTriggerPort != settings.m_nFirstPort &&
+            settings.m_nTriggerPort != settings.m_nSecondPort)
+            settings.m_nTriggerPort = settings.m_nFirstPort;
     }
 }

@@ -29,5 +29,6 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
 
 // Lets the options override the loaded settings: the device map entries of
 // both ports, the baud rate, and the trigger (a start or stop sequence turns
-// it on).
+// it on, on the settings' trigger port, or the first port when that names
+// neither).
 void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings);

@@ -8,6 +8,7 @@
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     if (!options.m_strSettings.empty() && ::access(strSettings.c_str(), R_OK) != 0)
         return Usage(strSettings + ": " + SystemReason(static_cast<uint32_t>(errno), false));
     auto pSettings = std::make_unique<CSettings>(strSettings);
-    if (!pSettings->Load())
+    // No settings file yet is the first run: every setting has its default.
+    if (!pSettings->Load() &&
+        !(options.m_strSettings.empty() && pSettings->GetLastError() == ENOENT))
         return Usage(strSettings + ": " +
                      SystemReason(static_cast<uint32_t>(pSettings->GetLastError()), false));
     ApplyCaptureOptions(options, *pSettings);
