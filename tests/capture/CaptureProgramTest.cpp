@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -34,8 +36,10 @@ std::string ReadFile(const fs::path& path) {
 // vomar-capture as a child, its standard output and error in files of dir.
 class CCaptureProcess {
   public:
-    CCaptureProcess(const fs::path& dir, const std::vector<std::string>& args)
-        : m_out(dir / "capture.out"), m_err(dir / "capture.err") {
+    // Standard error goes to a file, or to the terminal errTo names.
+    CCaptureProcess(const fs::path& dir, const std::vector<std::string>& args,
+                    const fs::path& errTo = {})
+        : m_out(dir / "capture.out"), m_err(errTo.empty() ? dir / "capture.err" : errTo) {
         const char* pBin = std::getenv("VOMAR_BIN_DIR");
         std::vector<std::string> all{std::string(pBin ? pBin : "../bin") + "/vomar-capture"};
         all.insert(all.end(), args.begin(), args.end());
@@ -47,8 +51,8 @@ class CCaptureProcess {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(),
+                                         O_WRONLY | O_CREAT | (errTo.empty() ? O_TRUNC : 0), 0644);
         m_bStarted = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -194,6 +198,44 @@ TEST(CaptureProgram, DurationEndsTheRunAndTheLogMatchesTheFile) {
     EXPECT_EQ(nLines, records.size());
     // Not a terminal: no status line.
     EXPECT_EQ(capture.Err(), "");
+}
+
+TEST(CaptureProgram, StatusLineOnATerminalOnly) {
+    CLineSimProcess sim({"bulk", "--bytes", "100000000", "--rate", "20000"});
+    ASSERT_TRUE(sim.Ready());
+    const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=100000\n");
+    // Standard error on a terminal: the test reads the other end.
+    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(nMaster, 0);
+    ASSERT_EQ(::grantpt(nMaster), 0);
+    ASSERT_EQ(::unlockpt(nMaster), 0);
+    const fs::path terminal = sim.Dir() / "terminal";
+    fs::create_symlink(::ptsname(nMaster), terminal);
+    CCaptureProcess capture(sim.Dir(), {"--settings", ini.string(), "--log"}, terminal);
+    std::string strShown;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::count(strShown.begin(), strShown.end(), '\r') < 3 &&
+           std::chrono::steady_clock::now() < end) {
+        pollfd poll{nMaster, POLLIN, 0};
+        char chunk[4096];
+        if (::poll(&poll, 1, 100) > 0) {
+            const ssize_t n = ::read(nMaster, chunk, sizeof chunk);
+            if (n > 0)
+                strShown.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    capture.Signal(SIGTERM);
+    EXPECT_EQ(capture.Wait(), 0);
+    ::close(nMaster);
+    // One line, rewritten in place: records of both ports, line events,
+    // the rate and the buffer's fill.
+    EXPECT_EQ(strShown.find('\n'), std::string::npos) << strShown;
+    const size_t nLast = strShown.rfind('\r');
+    ASSERT_NE(nLast, std::string::npos) << strShown;
+    const std::string strLine = strShown.substr(nLast);
+    for (const char* pPart : {"COM1: ", "COM2: ", "line events: 0", "records/s", "buffer "})
+        EXPECT_NE(strLine.find(pPart), std::string::npos) << strLine;
+    EXPECT_EQ(strLine.find("COM1: 0 "), std::string::npos) << strLine;
 }
 
 TEST(CaptureProgram, SignalEndsTheRunWithEveryRecordSoFar) {
