@@ -89,15 +89,17 @@ int main(int argc, char** argv) {
 
     CCaptureRun run(capture, host, options.m_bLog ? stdout : nullptr,
                     ::isatty(STDERR_FILENO) ? stderr : nullptr);
+    // Beyond a century is no limit, and would overflow the clock.
+    const bool bTimed = options.m_dDuration > 0 && options.m_dDuration < 3e9;
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(options.m_dDuration));
+                         std::chrono::duration<double>(bTimed ? options.m_dDuration : 0));
     host.Run(
         [&] {
             run.Follow();
             run.ShowStatus(false);
             return g_nSignal != 0 || capture.HasEnded() || run.IsLogClosed() ||
-                   (options.m_dDuration > 0 && std::chrono::steady_clock::now() >= end);
+                   (bTimed && std::chrono::steady_clock::now() >= end);
         },
         20);
     // What the readers had posted still belongs to the capture.

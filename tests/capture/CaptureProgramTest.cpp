@@ -294,6 +294,19 @@ TEST(CaptureProgram, PortThatFailsToOpenIsNamedWithItsReason) {
     }
 }
 
+TEST(CaptureProgram, FileThatCannotBeWrittenIsNamedWithItsReason) {
+    CLineSimProcess sim({"demo", "--cycles", "0", "--baud", "115200"});
+    ASSERT_TRUE(sim.Ready());
+    const fs::path ini = WriteSettings(sim);
+    const std::string strBase = (sim.Dir() / "missing-folder" / "run").string();
+    CCaptureProcess capture(sim.Dir(),
+                            {"--settings", ini.string(), "--duration", "0.3", "--out", strBase});
+    ASSERT_EQ(capture.Wait(), 1);
+    EXPECT_NE(capture.Err().find(strBase + ".BIN cannot be created: No such file or directory"),
+              std::string::npos)
+        << capture.Err();
+}
+
 TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
     const fs::path dir = fs::temp_directory_path();
     struct SCase {
