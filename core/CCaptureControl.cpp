@@ -250,9 +250,17 @@ bool CCaptureControl::IsHorizontalLayout() {
     return m_host.IsCommandChecked(ID_ARRANGE_HORIZONTAL);
 }
 
+bool CCaptureControl::ArePortsOpen() const {
+    return m_pReader1 && m_pReader1->IsActive() && m_pReader2 && m_pReader2->IsActive();
+}
+
 // ---------------------------------------------------------------- intake
 
 void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {
+    if (m_bEndWithBuffer && m_nCount >= m_nBufferSize)
+        m_bEnded = true;
+    if (m_bEnded)
+        return;
     if (m_nCount >= m_nBufferSize)
         OnBufferFull();
     m_record.port = item.port;
@@ -379,6 +387,7 @@ void CCaptureControl::LoadTriggerSequences() {
 }
 
 void CCaptureControl::ResetTrigger() {
+    m_bEnded = false;
     m_start.m_nFill = 0;
     m_stop.m_nFill = 0;
     m_bCapturing = false;
@@ -427,6 +436,8 @@ void CCaptureControl::ProcessRecord(ComRecord& record) {
         const bool bMatch = TriggerWindowStep(m_stop, stored);
         m_bCapturing = !bMatch;
         m_bTriggerStopped = bMatch;
+        if (bMatch && m_bEndWithBuffer)
+            m_bEnded = true;
         if (bMatch) {
             m_bForceRefresh = true;
             if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)

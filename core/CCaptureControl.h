@@ -104,6 +104,14 @@ class CCaptureControl : public CWorkerOwner {
     // Shows the whole current buffer again in a new or freshly cleared view.
     void RefillView();
 
+    // A capture without a window keeps one buffer: it ends when that buffer
+    // is full or the stop sequence matched, and stores nothing after that,
+    // so the current buffer holds the whole capture when it is written.
+    void SetEndWithBuffer(bool bEnd) { m_bEndWithBuffer = bEnd; }
+    bool HasEnded() const { return m_bEnded; }
+    // Both ports were opened by the last start of the capture.
+    bool ArePortsOpen() const;
+
   private:
     // Tests read and set the state below through it.
     friend class CCaptureProbe;
@@ -178,6 +186,8 @@ class CCaptureControl : public CWorkerOwner {
     STriggerWindow m_stop;
     bool m_bCapturing = false;
     bool m_bTriggerStopped = false;
+    bool m_bEndWithBuffer = false;
+    bool m_bEnded = false;
 
     // Records that could not be handed to the log writer since the user was
     // last told, and the most the writer may have waiting.

@@ -8,6 +8,7 @@
 #    a user who may not write its folder, finds its modules, and a SIGTERM
 #    ends it with its settings saved in $XDG_CONFIG_HOME/vomar/VOMAR.INI
 #    (the folder made then), nothing written beside the executable;
+#  - the installed vomar-capture reads that same settings file;
 #  - cpack -G DEB gives vomar_<version>_<arch>.deb holding the same files
 #    under /usr, depending on the Qt libraries (from dpkg-shlibdeps) and
 #    fonts-liberation2.
@@ -105,6 +106,20 @@ for section in 'Allgemeine Einstellungen' SchnittstellenParameter PufferParamete
 done
 grep -qx 'Sprache=Deutsch' "$ini" || fail "$ini lacks Sprache=Deutsch"
 [ ! -e "$lib/VOMAR.INI" ] || fail "settings written beside the installed executable"
+
+echo "-- the installed vomar-capture reads the same settings file"
+# A device that cannot exist, put in that file, is the one it names.
+chmod u+w "$ini"
+sed -i 's|^\[Geraete\]$|[Geraete]\nCOM1=/nonexistent/vomar-check-tty|' "$ini"
+grep -qxF '[Geraete]' "$ini" || printf '[Geraete]\nCOM1=/nonexistent/vomar-check-tty\n' >>"$ini"
+status=0
+env -i PATH=/usr/bin:/bin HOME="$user" XDG_CONFIG_HOME="$config" \
+    "${as_user[@]}" "$root$prefix/bin/vomar-capture" --log --duration 1 \
+    >"$work/capture.out" 2>&1 || status=$?
+if [ "$status" -ne 3 ] || ! grep -q '/nonexistent/vomar-check-tty: No such file' "$work/capture.out"; then
+    cat "$work/capture.out" >&2
+    fail "the installed vomar-capture ended with $status, not 3 naming the device of $ini"
+fi
 chmod u+w "$lib"
 
 echo "-- cpack -G DEB"

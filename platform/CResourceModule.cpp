@@ -1,6 +1,7 @@
 #include "platform/CResourceModule.h"
 
 #include "platform/ResourceTreeCheck.h"
+#include "platform/StringTable.h"
 #include "platform/Win1252.h"
 
 #include <QCoreApplication>
@@ -112,32 +113,6 @@ std::string NextMapRoot() {
     // second object loading the same file) never shares paths with another.
     static std::atomic<unsigned> s_nLoads{0};
     return "/vomar-module-" + std::to_string(++s_nLoads);
-}
-
-bool Unescape(std::string_view text, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        switch (text[i]) {
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string ToWin1252(const QString& str) {
@@ -272,32 +247,8 @@ bool CResourceModule::ReadEntry(const std::string& strName, std::string& strData
 
 bool CResourceModule::ParseStringTable(const std::string& strTable, int& nBadLine) {
     std::map<int, std::string> strings;
-    size_t nPos = 0;
-    nBadLine = 0;
-    while (nPos < strTable.size()) {
-        ++nBadLine;
-        size_t nEnd = strTable.find('\n', nPos);
-        if (nEnd == std::string::npos)
-            nEnd = strTable.size();
-        std::string_view line(strTable.data() + nPos, nEnd - nPos);
-        nPos = nEnd + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == '#')
-            continue;
-        const size_t nTab = line.find('\t');
-        if (nTab == std::string_view::npos || nTab == 0)
-            return false;
-        int nId = 0;
-        const auto result = std::from_chars(line.data(), line.data() + nTab, nId);
-        if (result.ec != std::errc() || result.ptr != line.data() + nTab || nId < 0 || nId > 65535)
-            return false;
-        std::string strText;
-        if (!Unescape(line.substr(nTab + 1), strText))
-            return false;
-        if (!strings.emplace(nId, Utf8ToWin1252(strText)).second)
-            return false;
-    }
+    if (!::ParseStringTable(strTable, strings, nBadLine))
+        return false;
     m_strings = std::move(strings);
     return true;
 }

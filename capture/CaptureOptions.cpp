@@ -1,0 +1,131 @@
+#include "capture/CaptureOptions.h"
+
+#include "core/TriggerSequence.h"
+#include "platform/HexDigit.h"
+#include "settings/CSettings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+const char kCaptureUsage[] =
+    "usage: vomar-capture [options] (--out NAME | --log)\n"
+    "  --settings FILE   settings file (default: VOMAR.INI as the window program finds it)\n"
+    "  --port1 DEV       device of the first port\n"
+    "  --port2 DEV       device of the second port\n"
+    "  --baud N          baud rate of both ports\n"
+    "  --start HEX       start sequence of the trigger, hex pairs (turns the trigger on)\n"
+    "  --stop HEX        stop sequence of the trigger; the capture ends when it matches\n"
+    "  --duration S      end after S seconds\n"
+    "  --out NAME        write the capture to NAME.BIN and NAME.TXT at the end\n"
+    "  --log             write each record's log line to standard output as it comes\n"
+    "  --help            show this text\n"
+    "The capture also ends on SIGINT or SIGTERM and when its buffer is full.\n"
+    "Exit codes: 0 done, 1 a capture file could not be written, 2 usage error,\n"
+    "3 a port failed to open.\n";
+
+namespace {
+
+bool ParseInt(const std::string& str, int& nValue) {
+    const char* pEnd = str.data() + str.size();
+    const auto result = std::from_chars(str.data(), pEnd, nValue);
+    return result.ec == std::errc() && result.ptr == pEnd;
+}
+
+bool ParseSeconds(const std::string& str, double& dValue) {
+    if (str.empty())
+        return false;
+    char* pEnd = nullptr;
+    dValue = std::strtod(str.c_str(), &pEnd);
+    return *pEnd == '\0' && std::isfinite(dValue);
+}
+
+// At least one whole byte of hex pairs, blanks allowed between them;
+// normalised as the settings keep it. Unlike the settings file, a command
+// line with a stray character is a mistake worth telling.
+bool ParseHexSequence(std::string& strText) {
+    for (const char c : strText) {
+        if (HexDigit(c) < 0 && c != ' ')
+            return false;
+    }
+    int nLength = 0;
+    return ParseSequence(strText, nLength) != nullptr && strText.size() % 2 == 0;
+}
+
+} // namespace
+
+bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& options,
+                         std::string& strError) {
+    options = {};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            options.m_bHelp = true;
+            return true;
+        }
+        if (arg == "--log") {
+            options.m_bLog = true;
+            continue;
+        }
+        if (arg != "--settings" && arg != "--port1" && arg != "--port2" && arg != "--baud" &&
+            arg != "--start" && arg != "--stop" && arg != "--duration" && arg != "--out") {
+            strError = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            strError = arg + " needs a value";
+            return false;
+        }
+        std::string strValue = args[++i];
+        if (arg == "--settings") {
+            options.m_strSettings = strValue;
+        } else if (arg == "--port1") {
+            options.m_strPort1 = strValue;
+        } else if (arg == "--port2") {
+            options.m_strPort2 = strValue;
+        } else if (arg == "--out") {
+            options.m_strOut = strValue;
+        } else if (arg == "--baud") {
+            if (!ParseInt(strValue, options.m_nBaud) || options.m_nBaud <= 0) {
+                strError = "--baud: '" + strValue + "' is not a positive whole number";
+                return false;
+            }
+        } else if (arg == "--duration") {
+            if (!ParseSeconds(strValue, options.m_dDuration) || options.m_dDuration <= 0) {
+                strError = "--duration: '" + strValue + "' is not a positive number of seconds";
+                return false;
+            }
+        } else {
+            const std::string strGiven = strValue;
+            if (!ParseHexSequence(strValue)) {
+                strError = arg + ": '" + strGiven + "' is not a sequence of hex pairs";
+                return false;
+            }
+            (arg == "--start" ? options.m_strStart : options.m_strStop) = strValue;
+        }
+    }
+    if (options.m_strOut.empty() && !options.m_bLog) {
+        strError = "nothing to keep: give --out NAME, --log or both";
+        return false;
+    }
+    return true;
+}
+
+void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings) {
+    if (!options.m_strPort1.empty())
+        settings.m_devices.Set(settings.m_nFirstPort, options.m_strPort1);
+    if (!options.m_strPort2.empty())
+        settings.m_devices.Set(settings.m_nSecondPort, options.m_strPort2);
+    if (options.m_nBaud > 0)
+        settings.m_nBaudRate = options.m_nBaud;
+    if (!options.m_strStart.empty() || !options.m_strStop.empty()) {
+        settings.m_bTriggerEnabled = 1;
+        settings.m_strStartSeq = options.m_strStart;
+        settings.m_strStopSeq = options.m_strStop;
+        // A trigger on neither port would never start; the settings of a
+        // trigger never set up name port 0.
+        if (settings.m_nTriggerPort != settings.m_nFirstPort &&
+            settings.m_nTriggerPort != settings.m_nSecondPort)
+            settings.m_nTriggerPort = settings.m_nFirstPort;
+    }
+}
