@@ -7,17 +7,17 @@
 // arrays of these 32-byte records, little-endian, and the reserved bytes
 // carry no meaning.
 struct ComRecord {
-    int16_t value = 0;  // byte 0..255 or a value code
+    int16_t value = 0; // byte 0..255 or a value code
     uint8_t reserved1[2] = {};
-    int32_t index = 0;        // position in its capture buffer when stored
-    uint8_t displayMode = 0;  // 0 hex, 1 pure hex, 2 ASCII
-    uint8_t timeBase = 0;     // time base index 0..6
-    uint8_t port = 0;         // COM port the record came from
-    uint8_t firstPort = 0;    // first interface's port when stored
-    uint8_t secondPort = 0;   // second interface's port when stored
+    int32_t index = 0;       // position in its capture buffer when stored
+    uint8_t displayMode = 0; // 0 hex, 1 pure hex, 2 ASCII
+    uint8_t timeBase = 0;    // time base index 0..6
+    uint8_t port = 0;        // COM port the record came from
+    uint8_t firstPort = 0;   // first interface's port when stored
+    uint8_t secondPort = 0;  // second interface's port when stored
     uint8_t reserved2[3] = {};
-    int64_t delta = 0;       // ticks since the previous record of the same port
-    int64_t sinceStart = 0;  // ticks since the port's start time
+    int64_t delta = 0;      // ticks since the previous record of the same port
+    int64_t sinceStart = 0; // ticks since the port's start time
 };
 
 constexpr size_t kComRecordSize = 32;
