@@ -69,7 +69,7 @@ std::string ExecutablePath() {
 }
 
 std::string ConfigSettingsFolder() {
-    // The base directory specification ignores a relative value.
+    // Only an absolute XDG_CONFIG_HOME counts; desktops ignore a relative one.
     const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
     if (pszConfig != nullptr && pszConfig[0] == '/')
         return std::string(pszConfig) + "/vomar";
