@@ -4,7 +4,7 @@
 #include "capture/CaptureOptions.h"
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
 

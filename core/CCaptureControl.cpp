@@ -4,7 +4,7 @@
 #include "core/MessageText.h"
 #include "core/TriggerSequence.h"
 #include "core/TriggerWindow.h"
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
@@ -91,20 +91,20 @@ void CCaptureControl::SendShowRecords(int first, int last) {
         std::lock_guard lock(m_sendMutex);
         if (m_bSendClosed)
             return;
-        nTicket = ++m_nSendPosted;
+        nTicket = ++m_llSendPosted;
     }
     const bool bPosted = m_host.PostToUi([this, first, last, nTicket] {
         OnShowRecords(first, last);
         {
             std::lock_guard lock(m_sendMutex);
-            m_nSendShown = std::max(m_nSendShown, nTicket);
+            m_llSendShown = std::max(m_llSendShown, nTicket);
         }
         m_sendDone.notify_all();
     });
     if (!bPosted)
         return;
     std::unique_lock lock(m_sendMutex);
-    m_sendDone.wait(lock, [&] { return m_nSendShown >= nTicket || m_bSendClosed; });
+    m_sendDone.wait(lock, [&] { return m_llSendShown >= nTicket || m_bSendClosed; });
 }
 
 // ---------------------------------------------------------------- set-up
@@ -156,7 +156,7 @@ void CCaptureControl::AllocateBuffers() {
     m_pCurrent = m_pBuffer1.get();
     m_pDisplay = m_pCurrent;
     m_pLogBuffer = nullptr;
-    ++m_nGeneration;
+    ++m_llGeneration;
     if (nAsked >= 1 && nSize != nAsked)
         m_host.ShowMessageText(FormatMessageText(m_host.LoadString(IDS_BUFFER_SIZE_TOO_LARGE),
                                                  {std::to_string(nAsked), std::to_string(nSize)}));
@@ -171,8 +171,8 @@ void CCaptureControl::OpenPorts() {
     m_pCurrent = m_pBuffer1.get();
     m_nCount = 0;
     m_nShown = 0;
-    m_nLineEvents1 = m_nLineEvents2 = 0;
-    ++m_nGeneration;
+    m_llLineEvents1 = m_llLineEvents2 = 0;
+    ++m_llGeneration;
 
     if (m_pReader1) {
         m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
@@ -289,12 +289,12 @@ void CCaptureControl::StoreRecord(ComRecord& record) {
         record.sinceStart = llRaw - m_llStart1;
         record.delta = llRaw - m_llLast1;
         m_llLast1 = llRaw;
-        m_nLineEvents1 += IsLineEvent(record.value) ? 1 : 0;
+        m_llLineEvents1 += IsLineEvent(record.value) ? 1 : 0;
     } else {
         record.sinceStart = llRaw - m_llStart2;
         record.delta = llRaw - m_llLast2;
         m_llLast2 = llRaw;
-        m_nLineEvents2 += IsLineEvent(record.value) ? 1 : 0;
+        m_llLineEvents2 += IsLineEvent(record.value) ? 1 : 0;
     }
     record.firstPort = static_cast<uint8_t>(m_pSettings->m_nFirstPort);
     record.secondPort = static_cast<uint8_t>(m_pSettings->m_nSecondPort);
@@ -310,7 +310,7 @@ void CCaptureControl::ShowPending() {
     if (m_nShown >= m_nCount)
         return;
     m_pDisplay = m_pCurrent;
-    m_nDisplayGeneration = m_nGeneration;
+    m_llDisplayGeneration = m_llGeneration;
     OnShowRecords(m_nShown, m_nCount - 1);
 }
 
@@ -332,10 +332,10 @@ void CCaptureControl::OnBufferFull() {
 
 void CCaptureControl::SetLoadedCount(int nCount) {
     m_nCount = std::clamp(nCount, 0, m_nBufferSize);
-    m_nLineEvents1 = m_nLineEvents2 = 0;
+    m_llLineEvents1 = m_llLineEvents2 = 0;
     for (const ComRecord& record : std::span<const ComRecord>(m_pCurrent, size_t(m_nCount))) {
         if (IsLineEvent(record.value))
-            ++(record.port == record.firstPort ? m_nLineEvents1 : m_nLineEvents2);
+            ++(record.port == record.firstPort ? m_llLineEvents1 : m_llLineEvents2);
     }
 }
 
@@ -343,7 +343,7 @@ void CCaptureControl::SwapBuffers() {
     m_pCurrent = (m_pCurrent == m_pBuffer1.get()) ? m_pBuffer2.get() : m_pBuffer1.get();
     m_nCount = 0;
     m_nShown = 0;
-    ++m_nGeneration;
+    ++m_llGeneration;
 }
 
 void CCaptureControl::ReportLineError(int nValue, int nPort) {
@@ -494,7 +494,7 @@ void CCaptureControl::RefreshViews(int nFirst, int nLast) {
         return;
     m_host.UpdateStatusBar();
     m_pDisplay = m_pCurrent;
-    m_nDisplayGeneration = m_nGeneration;
+    m_llDisplayGeneration = m_llGeneration;
     m_pRefresher->SetRange(nFirst, nLast);
     m_pRefresher->Resume();
 }
@@ -503,7 +503,7 @@ void CCaptureControl::OnShowRecords(int nFirst, int nLast) {
     (void)nFirst;
     // A range from before the last swap or restart belongs to a buffer
     // whose pending records were shown when it was left.
-    if (m_nDisplayGeneration != m_nGeneration || m_pDisplay != m_pCurrent)
+    if (m_llDisplayGeneration != m_llGeneration || m_pDisplay != m_pCurrent)
         return;
     // The view continues where it stopped, whatever the range says, and
     // never past what the buffer holds.
@@ -549,22 +549,22 @@ void CCaptureControl::StartLogWriter(int nCount) {
     // and requests are written one after the other in the order given.
     if (m_pLogWriter->Enqueue(m_pSettings->GetLogFilePath(), m_pCurrent, nCount,
                               m_nLogBacklogLimit)) {
-        if (m_nNotLogged > 0)
+        if (m_llNotLogged > 0)
             m_bNotLoggedDue = true;
     } else {
-        m_nNotLogged += nCount;
+        m_llNotLogged += nCount;
     }
 }
 
 void CCaptureControl::ReportNotLogged() {
-    if (m_nNotLogged <= 0 || m_bNotLoggedBoxOpen)
+    if (m_llNotLogged <= 0 || m_bNotLoggedBoxOpen)
         return;
     // One message when the writer has caught up, naming all records turned
     // away since the last message.
     if (!m_bNotLoggedDue && m_pLogWriter && m_pLogWriter->PendingRecords() > 0)
         return;
-    const int64_t nNotLogged = m_nNotLogged;
-    m_nNotLogged = 0;
+    const int64_t nNotLogged = m_llNotLogged;
+    m_llNotLogged = 0;
     m_bNotLoggedDue = false;
     const std::string strText =
         FormatMessageText(m_host.LoadString(IDS_LOG_RECORDS_DROPPED), {std::to_string(nNotLogged)});
@@ -628,7 +628,7 @@ void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
     OnClearView(false);
     m_nCount = 0;
     m_nShown = 0;
-    m_nLineEvents1 = m_nLineEvents2 = 0;
+    m_llLineEvents1 = m_llLineEvents2 = 0;
     ResetTrigger();
     FinishLogWriter();
     AllocateBuffers();

@@ -1,10 +1,10 @@
 #pragma once
 #include "core/CCaptureHost.h"
-#include "core/ComRecord.h"
-#include "core/ReceivedChar.h"
 #include "core/RecordBuffer.h"
 #include "core/TriggerWindow.h"
-#include "platform/TimeSource.h"
+#include "platform/CTimeSource.h"
+#include "records/ComRecord.h"
+#include "records/ReceivedChar.h"
 #include "serial/CWorkerOwner.h"
 
 #include <condition_variable>
@@ -65,7 +65,7 @@ class CCaptureControl : public CWorkerOwner {
     // Line events taken in on the first (1) or second (2) interface since
     // the capture run started.
     int64_t GetLineEvents(int nInterface) const {
-        return nInterface == 1 ? m_nLineEvents1 : m_nLineEvents2;
+        return nInterface == 1 ? m_llLineEvents1 : m_llLineEvents2;
     }
     // Records written into the current buffer with the ports closed (a
     // loaded capture file) become the capture.
@@ -160,8 +160,8 @@ class CCaptureControl : public CWorkerOwner {
     // Line events stored since the capture run began, of the first and the
     // second interface's port; counted at intake so the status bar never
     // scans a buffer.
-    int64_t m_nLineEvents1 = 0;
-    int64_t m_nLineEvents2 = 0;
+    int64_t m_llLineEvents1 = 0;
+    int64_t m_llLineEvents2 = 0;
     bool m_bForceRefresh = false;
     bool m_bBusy = false;
     std::timed_mutex m_mutex;
@@ -191,7 +191,7 @@ class CCaptureControl : public CWorkerOwner {
 
     // Records that could not be handed to the log writer since the user was
     // last told, and the most the writer may have waiting.
-    int64_t m_nNotLogged = 0;
+    int64_t m_llNotLogged = 0;
     int m_nLogBacklogLimit = kLogBacklogLimit;
 
     CCaptureHost& m_host;
@@ -201,8 +201,8 @@ class CCaptureControl : public CWorkerOwner {
     // a range handed to the refresh thread is shown only while its
     // generation is current, so a feed that outlives its buffer is dropped
     // instead of showing records twice or moving the new buffer's cursor.
-    uint64_t m_nGeneration = 0;
-    uint64_t m_nDisplayGeneration = 0;
+    uint64_t m_llGeneration = 0;
+    uint64_t m_llDisplayGeneration = 0;
 
     bool m_bInTimer = false;
     bool m_bOverrunBoxOpen = false;
@@ -228,7 +228,7 @@ class CCaptureControl : public CWorkerOwner {
     // or until the controller closes.
     std::mutex m_sendMutex;
     std::condition_variable m_sendDone;
-    uint64_t m_nSendPosted = 0;
-    uint64_t m_nSendShown = 0;
+    uint64_t m_llSendPosted = 0;
+    uint64_t m_llSendShown = 0;
     bool m_bSendClosed = false;
 };

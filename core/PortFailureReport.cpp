@@ -7,7 +7,7 @@
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
 
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 #include "res/ResourceIds.h"
 #include "serial/ComPort.h"
 #include "serial/ComReaderThread.h"

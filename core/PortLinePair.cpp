@@ -1,6 +1,6 @@
 #include "core/PortLinePair.h"
 
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 #include "render/ValueFormat.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ComRecord.h"
+#include "records/ComRecord.h"
 
 #include <cstddef>
 #include <span>

@@ -30,12 +30,12 @@ uint32_t Be32(const uint8_t* p) {
 class CTreeCheck {
   public:
     CTreeCheck(const uint8_t* pData, size_t nSize, std::string& strReason)
-        : m_p(pData), m_nSize(nSize), m_strReason(strReason) {}
+        : m_p(pData), m_llSize(nSize), m_strReason(strReason) {}
 
     bool Run() {
         if (!CheckHeader())
             return false;
-        m_visited.assign(size_t((m_nSize - m_nTree) / m_nNodeSize), false);
+        m_visited.assign(size_t((m_llSize - m_llTree) / m_llNodeSize), false);
         if (m_visited.empty())
             return Fail("its tree lies beyond the end of the file");
         uint32_t nHash = 0;
@@ -62,37 +62,37 @@ class CTreeCheck {
     bool FailAt(uint64_t nNode, const std::string& strWhat) {
         return Fail("tree entry " + std::to_string(nNode) + " " + strWhat);
     }
-    const uint8_t* Node(uint64_t nNode) const { return m_p + m_nTree + nNode * m_nNodeSize; }
+    const uint8_t* Node(uint64_t nNode) const { return m_p + m_llTree + nNode * m_llNodeSize; }
     // Whether [nOffset, nOffset + nLength) lies inside the file; 64-bit sums
     // of 32-bit fields cannot wrap.
     bool Inside(uint64_t nOffset, uint64_t nLength) const {
-        return nOffset <= m_nSize && nLength <= m_nSize - nOffset;
+        return nOffset <= m_llSize && nLength <= m_llSize - nOffset;
     }
 
     bool CheckHeader() {
-        if (m_nSize < 20 || Be32(m_p) != 0x71726573) // "qres"
+        if (m_llSize < 20 || Be32(m_p) != 0x71726573) // "qres"
             return Fail("it is not a resource file");
         const uint32_t nVersion = Be32(m_p + 4);
         if (nVersion < 1 || nVersion > 3)
             return Fail("its format version " + std::to_string(nVersion) + " is unknown");
         const uint64_t nHeader = nVersion >= 3 ? 24 : 20;
-        if (m_nSize < nHeader)
+        if (m_llSize < nHeader)
             return Fail("its header is cut off");
-        m_nTree = Be32(m_p + 8);
-        m_nData = Be32(m_p + 12);
-        m_nNames = Be32(m_p + 16);
-        for (const uint64_t nOffset : {m_nTree, m_nData, m_nNames})
-            if (nOffset < nHeader || nOffset >= m_nSize)
+        m_llTree = Be32(m_p + 8);
+        m_llData = Be32(m_p + 12);
+        m_llNames = Be32(m_p + 16);
+        for (const uint64_t nOffset : {m_llTree, m_llData, m_llNames})
+            if (nOffset < nHeader || nOffset >= m_llSize)
                 return Fail("a section offset of its header lies outside the file");
         if (nVersion >= 3 && (Be32(m_p + 20) & ~uint32_t(kFlagCompressed | kFlagCompressedZstd)))
             return Fail("its header names an unknown compression");
-        m_nNodeSize = nVersion == 1 ? 14 : 22;
+        m_llNodeSize = nVersion == 1 ? 14 : 22;
         return true;
     }
 
     // The node's name record: inside the file, its hash the one of its text.
     bool CheckName(uint64_t nNode, uint32_t& nHash) {
-        const uint64_t nAt = m_nNames + Be32(Node(nNode));
+        const uint64_t nAt = m_llNames + Be32(Node(nNode));
         if (!Inside(nAt, 6))
             return FailAt(nNode, "has its name outside the file");
         const uint32_t nLength = Be16(m_p + nAt);
@@ -122,7 +122,7 @@ class CTreeCheck {
             return FailAt(nNode, "is a folder with flags of a file");
         if (nFlags != 0 && nFlags != kFlagCompressed && nFlags != kFlagCompressedZstd)
             return FailAt(nNode, "has unknown flags");
-        const uint64_t nAt = m_nData + Be32(pNode + 10);
+        const uint64_t nAt = m_llData + Be32(pNode + 10);
         if (!Inside(nAt, 4))
             return FailAt(nNode, "has its data outside the file");
         const uint32_t nLength = Be32(m_p + nAt);
@@ -210,12 +210,12 @@ class CTreeCheck {
     }
 
     const uint8_t* m_p;
-    uint64_t m_nSize;
+    uint64_t m_llSize;
     std::string& m_strReason;
-    uint64_t m_nTree = 0;
-    uint64_t m_nData = 0;
-    uint64_t m_nNames = 0;
-    uint64_t m_nNodeSize = 0;
+    uint64_t m_llTree = 0;
+    uint64_t m_llData = 0;
+    uint64_t m_llNames = 0;
+    uint64_t m_llNodeSize = 0;
     std::vector<bool> m_visited; // one per node the tree's bytes can hold
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ReceivedChar.h"
+#include "records/ReceivedChar.h"
 
 #include <cstdint>
 #include <mutex>

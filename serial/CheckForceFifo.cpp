@@ -1,6 +1,6 @@
 #include "serial/CheckForceFifo.h"
 
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 #include "res/ResourceIds.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "serial/ComPort.h"
 
-#include "core/ValueCodes.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
+#include "records/ValueCodes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,22 +101,22 @@ bool ComPort::Reopen() {
 void ComPort::DropVanishedDevice() {
     std::lock_guard lock(m_mutex);
     if (m_bGone) {
-        m_hCom.Close();
+        m_device.Close();
     }
 }
 
 bool ComPort::OpenLocked() {
     m_bGone = false;
     m_bFillDue = false;
-    if (!m_hCom.Open(m_strDevicePath)) {
-        return FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+    if (!m_device.Open(m_strDevicePath)) {
+        return FailWith(static_cast<uint32_t>(m_device.GetLastError()));
     }
     SetTimeouts(nullptr);
     PurgeLocked(PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
 
     SerialLineParams params;
-    if (!m_hCom.GetLineParams(params)) {
-        const uint32_t error = static_cast<uint32_t>(m_hCom.GetLastError());
+    if (!m_device.GetLineParams(params)) {
+        const uint32_t error = static_cast<uint32_t>(m_device.GetLastError());
         CloseLocked();
         return FailWith(error);
     }
@@ -125,15 +125,15 @@ bool ComPort::OpenLocked() {
         return FailWith(EINVAL);
     }
     SerialLineParams held;
-    if (!m_hCom.SetLineParams(params) || !m_hCom.GetLineParams(held)) {
-        const uint32_t error = static_cast<uint32_t>(m_hCom.GetLastError());
+    if (!m_device.SetLineParams(params) || !m_device.GetLineParams(held)) {
+        const uint32_t error = static_cast<uint32_t>(m_device.GetLastError());
         CloseLocked();
         return FailWith(error);
     }
     // A driver keeps what it cannot do without a word (a 16550 asked for
     // 250000 baud stays at its old rate): a line read at the wrong setting
     // gives nothing but garbage, so that is a failed open.
-    if (CompareLineParams(params, held, m_hCom.IsPseudoTerminal()) != LineMismatchNone) {
+    if (CompareLineParams(params, held, m_device.IsPseudoTerminal()) != LineMismatchNone) {
         {
             std::lock_guard info(m_mutexInfo);
             m_lineWanted = params;
@@ -142,14 +142,14 @@ bool ComPort::OpenLocked() {
         CloseLocked();
         return FailWith(ERROR_LINE_NOT_TAKEN);
     }
-    if (m_hCom.IsHangUpPending()) {
+    if (m_device.IsHangUpPending()) {
         // Opened in the moment it goes away; it would only vanish again.
         CloseLocked();
         return FailWith(EIO);
     }
     // The queue size bounds one read from the driver. Half of it keeps what
     // the layer holds below the size, so a full queue means what it says.
-    m_hCom.SetReadChunk(static_cast<size_t>(m_nInQueue > 0 ? m_nInQueue : 4096) / 2);
+    m_device.SetReadChunk(static_cast<size_t>(m_nInQueue > 0 ? m_nInQueue : 4096) / 2);
     SetModemLineLocked(TIOCM_DTR, true);
     SetFlowControl(1, m_nInQueue - 1, m_nInQueue - 1);
     m_bOpen = true;
@@ -160,8 +160,8 @@ void ComPort::Close() {
     // Wake a reader blocked in WaitEvent first: it holds the lock while it
     // waits and lets go as soon as it wakes.
     m_bClosing = true;
-    if (m_hCom.IsOpen()) {
-        m_hCom.Cancel();
+    if (m_device.IsOpen()) {
+        m_device.Cancel();
     }
     std::lock_guard lock(m_mutex);
     CloseLocked();
@@ -169,13 +169,13 @@ void ComPort::Close() {
 }
 
 void ComPort::CloseLocked() {
-    if (m_hCom.IsOpen()) {
+    if (m_device.IsOpen()) {
         if (!m_bGone) {
             ClearErrorsLocked();
             PurgeLocked(PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
             SetModemLineLocked(TIOCM_DTR, false);
         }
-        m_hCom.Close();
+        m_device.Close();
     }
     m_bGone = false;
     m_bFillDue = false;
@@ -192,20 +192,20 @@ void ComPort::ClearErrorsLocked() {
         FailWith(ERROR_INVALID_HANDLE);
         return;
     }
-    if (m_bFillDue && m_hCom.Queued() == 0) {
+    if (m_bFillDue && m_device.Queued() == 0) {
         m_bFillDue = false;
-        if (!m_hCom.Fill()) {
+        if (!m_device.Fill()) {
             // The device is gone (unplugged, hung up): from now on the port
             // behaves as closed, without closing it under the other thread.
-            FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+            FailWith(static_cast<uint32_t>(m_device.GetLastError()));
             m_bGone = true;
             m_dwErrors = 0;
             m_comStat = ComStat{};
             return;
         }
     }
-    m_dwErrors = m_hCom.TakeErrors();
-    m_comStat.cbInQue = static_cast<uint32_t>(m_hCom.Queued());
+    m_dwErrors = m_device.TakeErrors();
+    m_comStat.cbInQue = static_cast<uint32_t>(m_device.Queued());
     m_comStat.cbOutQue = 0;
     // A framing error leaves the queue as it is: the bytes before it are
     // real data, and the event stands where the damaged character was.
@@ -267,7 +267,7 @@ int ComPort::WaitEvent(uint32_t& mask, uint32_t timeoutMs) {
         return 0;
     }
     m_bWaiting = true;
-    const CSerialDevice::EWait result = m_hCom.Wait(
+    const CSerialDevice::EWait result = m_device.Wait(
         timeoutMs == INFINITE ? -1
                               : static_cast<int>(timeoutMs > 0x7FFFFFFF ? 0x7FFFFFFF : timeoutMs));
     m_bWaiting = false;
@@ -277,7 +277,7 @@ int ComPort::WaitEvent(uint32_t& mask, uint32_t timeoutMs) {
         m_bFillDue = true;
         return 1;
     case CSerialDevice::EWait::Failed:
-        FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+        FailWith(static_cast<uint32_t>(m_device.GetLastError()));
         return 0;
     default:
         return 0;
@@ -311,7 +311,7 @@ int ComPort::ReadLocked(void* pBuffer, int count, int& queued) {
             return 0;
         }
         return static_cast<int>(
-            m_hCom.ReadBytes(static_cast<uint8_t*>(pBuffer), static_cast<size_t>(count)));
+            m_device.ReadBytes(static_cast<uint8_t*>(pBuffer), static_cast<size_t>(count)));
     } catch (const std::bad_alloc&) {
         FailWith(kErrorInRead);
         return 0;
@@ -326,12 +326,12 @@ int ComPort::ReadItems(int32_t* pWords, int nMax, int& queued) {
         // each of them a Read would find no error, see the queue at its
         // length then, and take the byte. That is done here in one go,
         // leaving the error word and queue status as the last Read would.
-        const size_t nQueued = m_hCom.Queued();
+        const size_t nQueued = m_device.Queued();
         if (nQueued > 0 && m_nInQueue > 0 && nQueued < static_cast<size_t>(m_nInQueue) &&
             Usable()) {
-            const size_t nRun = std::min(m_hCom.PlainRun(), static_cast<size_t>(nMax - n));
+            const size_t nRun = std::min(m_device.PlainRun(), static_cast<size_t>(nMax - n));
             if (nRun > 0) {
-                m_hCom.TakePlainBytes(pWords + n, nRun);
+                m_device.TakePlainBytes(pWords + n, nRun);
                 n += static_cast<int>(nRun);
                 m_dwErrors = 0;
                 m_comStat.cbInQue = static_cast<uint32_t>(nQueued - nRun + 1);
@@ -366,8 +366,8 @@ bool ComPort::PurgeLocked(uint32_t flags) {
     // Nothing is ever written, so aborting is the same as clearing.
     const bool input = (flags & (PURGE_RXCLEAR | PURGE_RXABORT)) != 0;
     const bool output = (flags & (PURGE_TXCLEAR | PURGE_TXABORT)) != 0;
-    if (!m_hCom.Purge(input, output)) {
-        return FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+    if (!m_device.Purge(input, output)) {
+        return FailWith(static_cast<uint32_t>(m_device.GetLastError()));
     }
     return true;
 }
@@ -377,8 +377,8 @@ bool ComPort::ClearBreak() {
     if (!Usable()) {
         return FailWith(ERROR_INVALID_HANDLE);
     }
-    if (!m_hCom.SetBreak(false)) {
-        return FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+    if (!m_device.SetBreak(false)) {
+        return FailWith(static_cast<uint32_t>(m_device.GetLastError()));
     }
     return true;
 }
@@ -387,8 +387,8 @@ bool ComPort::SetModemLineLocked(int nLine, bool bOn) {
     if (!Usable()) {
         return FailWith(ERROR_INVALID_HANDLE);
     }
-    if (!m_hCom.SetModemLines(nLine, bOn)) {
-        return FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+    if (!m_device.SetModemLines(nLine, bOn)) {
+        return FailWith(static_cast<uint32_t>(m_device.GetLastError()));
     }
     return true;
 }
@@ -428,8 +428,8 @@ void ComPort::SetFlowControl(int flags, int xonLimit, int xoffLimit) {
     // The line stays without them: the kernel's RTS/CTS handling would drive
     // RTS itself against the operator's choice, and XON/XOFF would swallow
     // those bytes from the captured data. Only a dead device is reported.
-    if (!m_hCom.GetLineParams(params)) {
-        FailWith(static_cast<uint32_t>(m_hCom.GetLastError()));
+    if (!m_device.GetLineParams(params)) {
+        FailWith(static_cast<uint32_t>(m_device.GetLastError()));
     }
 }
 
@@ -439,8 +439,8 @@ void ComPort::SetInQueueSize(int n) {
 }
 
 bool ComPort::CancelWait() {
-    if (!m_bWaiting || !m_hCom.IsOpen()) {
+    if (!m_bWaiting || !m_device.IsOpen()) {
         return false;
     }
-    return m_hCom.Cancel();
+    return m_device.Cancel();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/SerialDevice.h"
+#include "platform/CSerialDevice.h"
 
 #include <atomic>
 #include <cstdint>
@@ -121,10 +121,10 @@ class ComPort {
     bool PurgeLocked(uint32_t flags);
     bool SetModemLineLocked(int nLine, bool bOn);
     bool FailWith(uint32_t error);
-    bool Usable() const { return m_hCom.IsOpen() && !m_bGone.load(); }
+    bool Usable() const { return m_device.IsOpen() && !m_bGone.load(); }
 
     mutable std::recursive_mutex m_mutex;
-    CSerialDevice m_hCom; // the open device, or a closed one
+    CSerialDevice m_device; // the open device, or a closed one
     std::atomic<bool> m_bOpen{false};
     int m_nInQueue = 4096;
     int m_nOutQueue = 1024;

@@ -1,6 +1,6 @@
 #include "serial/ComReaderThread.h"
 
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "settings/CSettings.h"
 
+#include "platform/CProfileFile.h"
 #include "platform/FilePath.h"
-#include "platform/ProfileFile.h"
 #include "settings/SettingsPath.h"
 
 #include <type_traits>

@@ -27,7 +27,7 @@ class CQuietHost : public CCaptureHost {
     void ShowMessageText(const std::string&) override {}
     std::string LoadString(int) override { return {}; }
     void ClearView(bool) override {}
-    void AppendRecords(const ComRecord*, int nCount) override { m_nShown += nCount; }
+    void AppendRecords(const ComRecord*, int nCount) override { m_llShown += nCount; }
     void ScrollToEnd() override {}
     void UpdateStatusBar() override {}
     bool IsCommandChecked(int) override { return false; }
@@ -43,7 +43,7 @@ class CQuietHost : public CCaptureHost {
     }
 
     std::vector<std::function<void()>> m_tasks;
-    int64_t m_nShown = 0;
+    int64_t m_llShown = 0;
 };
 
 std::unique_ptr<CCaptureControl> MakeCapture(CQuietHost& host,

@@ -1,7 +1,7 @@
 #pragma once
 // Pseudo-terminals and the port map for the serial benchmarks.
-#include "platform/SerialDeviceMap.h"
-#include "platform/TimeSource.h"
+#include "platform/CSerialDeviceMap.h"
+#include "platform/CTimeSource.h"
 #include "serial/ComReaderThread.h"
 #include "tools/linesim/LinePattern.h"
 

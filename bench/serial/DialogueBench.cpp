@@ -112,7 +112,7 @@ class CDialogueOwner : public CWorkerOwner {
         std::lock_guard lock(m_mutex);
         for (const ReceivedChar& item : burst) {
             const int p = item.port == 2 ? 1 : 0;
-            m_records.push_back({IndexOf(item.port, m_nCount[p]++), item.timestamp, now});
+            m_records.push_back({IndexOf(item.port, m_llCount[p]++), item.timestamp, now});
         }
         if (m_records.size() >= m_records.capacity()) {
             m_cv.notify_all();
@@ -134,7 +134,7 @@ class CDialogueOwner : public CWorkerOwner {
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<SRecord> m_records;
-    uint64_t m_nCount[2] = {0, 0};
+    uint64_t m_llCount[2] = {0, 0};
 };
 
 enum class ESetting { Highest, Nice, Normal };

@@ -41,7 +41,7 @@ class CCountingOwner : public CWorkerOwner {
         const uint8_t port = burst.front().port;
         const int p = port == 1 ? 0 : 1;
         std::lock_guard lock(m_mutex);
-        uint64_t n = m_nCount[p];
+        uint64_t n = m_llCount[p];
         uint64_t bad = 0;
         for (const ReceivedChar& item : burst) {
             bad += item.port != port || item.value != LinePatternByte(port, n) ? 1 : 0;
@@ -52,13 +52,13 @@ class CCountingOwner : public CWorkerOwner {
                 m_pStamps->push_back(item.timestamp);
             }
         }
-        m_nCount[p] = n;
-        m_nBad += bad;
-        ++m_nPosts;
+        m_llCount[p] = n;
+        m_llBad += bad;
+        ++m_llPosts;
         // The waiting thread is woken only when what it waits for is there:
         // a wake-up per post would put its CPU time on the readers' bill,
         // which the floor does not pay.
-        if (m_nCount[0] >= m_nTarget && m_nCount[1] >= m_nTarget) {
+        if (m_llCount[0] >= m_llTarget && m_llCount[1] >= m_llTarget) {
             m_cv.notify_all();
         }
         return true;
@@ -67,21 +67,21 @@ class CCountingOwner : public CWorkerOwner {
     std::timed_mutex& GetDisplayLock() override { return m_display; }
     bool WaitFor(uint64_t perPort, int seconds) {
         std::unique_lock lock(m_mutex);
-        m_nTarget = perPort;
+        m_llTarget = perPort;
         return m_cv.wait_for(lock, std::chrono::seconds(seconds),
-                             [&] { return m_nCount[0] >= perPort && m_nCount[1] >= perPort; });
+                             [&] { return m_llCount[0] >= perPort && m_llCount[1] >= perPort; });
     }
     uint64_t Bad() {
         std::lock_guard lock(m_mutex);
-        return m_nBad;
+        return m_llBad;
     }
     uint64_t Count(int p) {
         std::lock_guard lock(m_mutex);
-        return m_nCount[p];
+        return m_llCount[p];
     }
     uint64_t Posts() {
         std::lock_guard lock(m_mutex);
-        return m_nPosts;
+        return m_llPosts;
     }
     std::vector<int64_t>* m_pStamps = nullptr;
 
@@ -90,10 +90,10 @@ class CCountingOwner : public CWorkerOwner {
     std::timed_mutex m_display;
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    uint64_t m_nCount[2] = {0, 0};
-    uint64_t m_nBad = 0;
-    uint64_t m_nPosts = 0;
-    uint64_t m_nTarget = UINT64_MAX;
+    uint64_t m_llCount[2] = {0, 0};
+    uint64_t m_llBad = 0;
+    uint64_t m_llPosts = 0;
+    uint64_t m_llTarget = UINT64_MAX;
 };
 
 std::string g_strIni;

@@ -1,7 +1,7 @@
 #pragma once
 #include "FakeCaptureHost.h"
 #include "core/CCaptureControl.h"
-#include "core/ReceivedChar.h"
+#include "records/ReceivedChar.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/support/CCaptureProbe.h"

@@ -1,6 +1,6 @@
 #include "CaptureFixture.h"
 #include "core/RecordBuffer.h"
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 
 #include <limits>
 

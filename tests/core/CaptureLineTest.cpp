@@ -3,8 +3,8 @@
 // and the log file checked line by line against the bytes sent.
 #include "FakeCaptureHost.h"
 #include "core/CCaptureControl.h"
-#include "core/ValueCodes.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
+#include "records/ValueCodes.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/support/CCaptureProbe.h"

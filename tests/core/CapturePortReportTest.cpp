@@ -3,8 +3,8 @@
 #include "CaptureFixture.h"
 #include "core/MessageText.h"
 #include "core/PortFailureReport.h"
-#include "core/ValueCodes.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
+#include "records/ValueCodes.h"
 #include "serial/ComPort.h"
 #include "tests/serial/PtyLink.h"
 

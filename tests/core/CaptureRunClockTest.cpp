@@ -4,7 +4,7 @@
 // capture is cleared.
 #include "FakeCaptureHost.h"
 #include "core/CCaptureControl.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/serial/PtyPair.h"

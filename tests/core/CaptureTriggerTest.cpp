@@ -1,5 +1,5 @@
 #include "CaptureFixture.h"
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "core/LogFile.h"
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 #include "render/ValueFormat.h"
 #include "tests/support/CSmallTmpfs.h"
 

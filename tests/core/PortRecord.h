@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ComRecord.h"
+#include "records/ComRecord.h"
 #include "render/ValueFormat.h"
 
 // A record of one port, stored with COM1 as the first and COM2 as the

@@ -4,10 +4,10 @@
 #include "core/CaptureFile.h"
 #include "core/LogFile.h"
 #include "render/TimeFormat.h"
-#include "ui/ComEditText.h"
-#include "ui/ComListModel.h"
-#include "ui/ComPrintJob.h"
-#include "ui/ViewText.h"
+#include "ui/print/ComPrintJob.h"
+#include "ui/views/ComEditText.h"
+#include "ui/views/ComListModel.h"
+#include "ui/views/ViewText.h"
 
 #include <cstdio>
 #include <cstdlib>

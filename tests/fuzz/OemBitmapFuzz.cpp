@@ -1,7 +1,7 @@
 // The OEM picture's header parsing and 4-bit decoding on arbitrary files: the
 // input is read as a whole bitmap file, the pixel bytes taken from the
 // header's offset on, as the loader takes them.
-#include "ui/Dib4.h"
+#include "ui/shell/Dib4.h"
 
 #include <algorithm>
 #include <cstring>

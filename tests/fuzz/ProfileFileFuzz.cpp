@@ -1,4 +1,4 @@
-#include "platform/ProfileFile.h"
+#include "platform/CProfileFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -33,9 +33,9 @@ struct CModuleBytes {
             return;
         m_body.resize(m_body.size() - kChecksumLine);
         m_nVersion = Get32(4);
-        m_nTree = Get32(8);
-        m_nData = Get32(12);
-        m_nNames = Get32(16);
+        m_llTree = Get32(8);
+        m_llData = Get32(12);
+        m_llNames = Get32(16);
     }
 
     uint32_t Get16(uint64_t nAt) const { return uint32_t(m_body[nAt]) << 8 | m_body[nAt + 1]; }
@@ -49,10 +49,10 @@ struct CModuleBytes {
         Put16(nAt + 2, n);
     }
 
-    uint64_t NodeAt(uint64_t nNode) const { return m_nTree + nNode * 22; }
-    uint64_t NameAt(uint64_t nNode) const { return m_nNames + Get32(NodeAt(nNode)); }
+    uint64_t NodeAt(uint64_t nNode) const { return m_llTree + nNode * 22; }
+    uint64_t NameAt(uint64_t nNode) const { return m_llNames + Get32(NodeAt(nNode)); }
     // The block's length field; its bytes follow.
-    uint64_t DataAt(uint64_t nNode) const { return m_nData + Get32(NodeAt(nNode) + 10); }
+    uint64_t DataAt(uint64_t nNode) const { return m_llData + Get32(NodeAt(nNode) + 10); }
     bool IsCompressed(uint64_t nNode, uint32_t nFlag) const {
         return Get16(NodeAt(nNode) + 4) == nFlag;
     }
@@ -84,7 +84,7 @@ struct CModuleBytes {
 
     std::vector<uint8_t> m_body;
     uint32_t m_nVersion = 0;
-    uint64_t m_nTree = 0;
-    uint64_t m_nData = 0;
-    uint64_t m_nNames = 0;
+    uint64_t m_llTree = 0;
+    uint64_t m_llData = 0;
+    uint64_t m_llNames = 0;
 };

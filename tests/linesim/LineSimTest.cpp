@@ -1,5 +1,5 @@
-#include "core/ValueCodes.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
+#include "records/ValueCodes.h"
 #include "serial/ComReaderThread.h"
 #include "tests/serial/FakeWorkerOwner.h"
 #include "tests/support/CLineSimProcess.h"

@@ -1,4 +1,4 @@
-#include "platform/ProfileFile.h"
+#include "platform/CProfileFile.h"
 #include "tests/support/CSmallTmpfs.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/SerialDeviceList.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 
 #include <gtest/gtest.h>
 

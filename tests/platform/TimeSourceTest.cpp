@@ -1,4 +1,4 @@
-#include "platform/TimeSource.h"
+#include "platform/CTimeSource.h"
 
 #include <gtest/gtest.h>
 

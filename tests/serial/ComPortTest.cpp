@@ -1,5 +1,5 @@
 #include "serial/ComPort.h"
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 #include "tests/serial/DeviceMapFixture.h"
 
 #include <asm/termbits.h>

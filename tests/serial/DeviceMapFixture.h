@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 #include "tests/serial/PtyPair.h"
 
 #include <gtest/gtest.h>

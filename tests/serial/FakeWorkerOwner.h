@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/TimeSource.h"
+#include "platform/CTimeSource.h"
 #include "serial/CWorkerOwner.h"
 
 #include <chrono>

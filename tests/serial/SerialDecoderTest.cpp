@@ -1,4 +1,4 @@
-#include "platform/SerialDecoder.h"
+#include "platform/CSerialDecoder.h"
 
 #include <gtest/gtest.h>
 

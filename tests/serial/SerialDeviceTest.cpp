@@ -1,5 +1,5 @@
-#include "platform/SerialDevice.h"
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDevice.h"
+#include "platform/CSerialDeviceMap.h"
 #include "tests/serial/PtyPair.h"
 
 #include <gtest/gtest.h>

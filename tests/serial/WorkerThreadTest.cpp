@@ -1,4 +1,4 @@
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 #include "serial/CRefreshThread.h"
 #include "serial/CWorkerThread.h"
 #include "serial/ComReaderThread.h"
@@ -6,7 +6,7 @@
 #include "tests/serial/FakeWorkerOwner.h"
 #include "tests/serial/PtyLink.h"
 
-#include "core/ValueCodes.h"
+#include "records/ValueCodes.h"
 
 #include <asm/termbits.h>
 #include <atomic>

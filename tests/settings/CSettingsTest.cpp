@@ -1,5 +1,5 @@
 #include "settings/CSettings.h"
-#include "platform/ProfileFile.h"
+#include "platform/CProfileFile.h"
 
 #include <gtest/gtest.h>
 

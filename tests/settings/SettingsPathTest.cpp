@@ -1,5 +1,5 @@
 #include "settings/SettingsPath.h"
-#include "platform/ProfileFile.h"
+#include "platform/CProfileFile.h"
 #include "settings/CSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/support/CLineSimProcess.h"
 
-#include "platform/SerialDeviceMap.h"
+#include "platform/CSerialDeviceMap.h"
 
 #include <chrono>
 #include <csignal>

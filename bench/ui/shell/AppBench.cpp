@@ -1,0 +1,215 @@
+// The running application, timed: the real main window on Qt's offscreen
+// platform, started as the program starts.
+//
+// 1. For each view, the cost of one 2049-record chunk as the capture hands it
+//    over (append and bring into sight, then the repaint it causes), and of
+//    the refill of a full 65535-record buffer after a layout switch.
+// 2. The rate the program sustains with both ports streaming from the line
+//    simulator's bulk mode and the list view live: records per second taken
+//    in and shown, every one checked against the simulator's pattern (none
+//    lost, none doubled, none out of order), and how long input waits for
+//    the user-interface thread meanwhile.
+//
+//   build/bench/vomar-app-bench [bytes-per-port] [rate-per-port]
+//
+// Not run by the test suite; the figures go to standard output.
+#include "../../tests/app/AppTestSupport.h"
+
+#include "res/ResourceIds.h"
+#include "tools/linesim/LinePattern.h"
+#include "ui/shell/CMainFrame.h"
+#include "ui/shell/CVomarApp.h"
+#include "ui/views/ComListModel.h"
+#include "ui/views/ComListView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kChunk = 2049;
+constexpr int kBuffer = 65535;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+std::unique_ptr<CVomarApp> StartApp(const CScratchDir& dir, const std::string& strGeneral) {
+    dir.WriteFile("VOMAR.INI",
+                  TestSettings(dir.Path() + "/line1", dir.Path() + "/line2", strGeneral));
+    auto pApp = std::make_unique<CVomarApp>(dir.Path(), dir.SettingsPath());
+    if (!pApp->InitInstance({"-Embedding"}))
+        return nullptr;
+    pApp->m_pMainFrame->resize(1000, 640);
+    PumpFor(200);
+    return pApp;
+}
+
+// Fills the current buffer with nRecords records of both ports, as intake
+// would.
+void FillBuffer(CMainFrame& frame, int nRecords) {
+    for (int i = 0; i < nRecords; ++i)
+        frame.OnReceivedChar(ReceivedChar{static_cast<uint8_t>(1 + (i / 7) % 2), (i * 37) % 256,
+                                          frame.GetTimeStamp()});
+}
+
+void BenchViews() {
+    for (const char* pLayout : {"Horizontal", "Vertikal"}) {
+        CScratchDir dir;
+        auto pApp = StartApp(dir, std::string("Stop-Modus=1\nDarstellung=") + pLayout);
+        if (!pApp) {
+            std::printf("start-up failed\n");
+            return;
+        }
+        CMainFrame& frame = *pApp->m_pMainFrame;
+        FillBuffer(frame, kBuffer);
+
+        // Chunks as the capture shows them, from an empty view on until the
+        // view has passed its bound several times.
+        std::vector<double> call, withPaint;
+        QElapsedTimer timer;
+        frame.OnClearView(false);
+        for (int nRound = 0; nRound < 60; ++nRound) {
+            const int nFirst = (nRound * kChunk) % (kBuffer - kChunk);
+            timer.start();
+            frame.AppendRecords(frame.GetCurrentBuffer() + nFirst, kChunk);
+            const double dCall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            frame.repaint();
+            QCoreApplication::processEvents();
+            call.push_back(dCall);
+            withPaint.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::vector<double> refill;
+        for (int nRound = 0; nRound < 5; ++nRound) {
+            frame.OnClearView(false);
+            QCoreApplication::processEvents();
+            timer.start();
+            frame.RefillView();
+            frame.repaint();
+            QCoreApplication::processEvents();
+            refill.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("%-10s view: 2049-record chunk %.2f ms (median; %.2f ms with its repaint, "
+                    "worst %.2f ms); refill of %d records %.1f ms\n",
+                    std::string(pLayout) == "Horizontal" ? "edit" : "list", Median(call),
+                    Median(withPaint), *std::max_element(withPaint.begin(), withPaint.end()),
+                    kBuffer, Median(refill));
+    }
+}
+
+// Checks every shown record against the simulator's pattern, port by port.
+class CPatternCheck {
+  public:
+    void Take(const ComRecord& record) {
+        const int nPort = record.port;
+        if (nPort < 1 || nPort > 2) {
+            ++m_llBad;
+            return;
+        }
+        uint64_t& nNext = m_llNext[nPort - 1];
+        if (record.value != LinePatternByte(nPort, nNext))
+            ++m_llBad;
+        ++nNext;
+    }
+    uint64_t Count() const { return m_llNext[0] + m_llNext[1]; }
+    uint64_t Bad() const { return m_llBad; }
+
+  private:
+    uint64_t m_llNext[2] = {0, 0};
+    uint64_t m_llBad = 0;
+};
+
+void BenchStreaming(long long nBytes, long long nRate) {
+    CScratchDir dir;
+    // The list view live; records shown after 50 ms of silence or once more
+    // than 2048 wait, so the view follows the stream chunk by chunk.
+    auto pApp = StartApp(dir, "Stop-Modus=1\nDarstellung=Vertikal\nAnzeige=Hexadezimal\n"
+                              "Datenanzeige=0\nAnzeige nach Millisekunden=50\n"
+                              "Anzeige nach empfangenen Zeichen=2048\n"
+                              "[SchnittstellenParameter]\nBaudRate=12000000");
+    if (!pApp) {
+        std::printf("start-up failed\n");
+        return;
+    }
+    CMainFrame& frame = *pApp->m_pMainFrame;
+    ComListModel& model = *frame.GetListView()->GetModel();
+    CPatternCheck check;
+    QElapsedTimer clock;
+    qint64 nFirstNs = -1, nLastNs = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int nFirst, int nLast) {
+                         if (nFirstNs < 0)
+                             nFirstNs = clock.nsecsElapsed();
+                         for (int nRow = nFirst; nRow <= nLast; ++nRow)
+                             check.Take(model.GetRecord(nRow));
+                         nLastNs = clock.nsecsElapsed();
+                     });
+
+    // Input latency: how long an event posted now waits for its turn.
+    std::vector<double> latency;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 nPosted = clock.nsecsElapsed();
+        QMetaObject::invokeMethod(
+            &probe,
+            [&latency, &clock, nPosted] {
+                latency.push_back(static_cast<double>(clock.nsecsElapsed() - nPosted) / 1e6);
+            },
+            Qt::QueuedConnection);
+    });
+
+    QStringList arguments{"--wait-open", "bulk", "--bytes", QString::number(nBytes)};
+    if (nRate > 0)
+        arguments << "--rate" << QString::number(nRate);
+    CLineSim sim(dir.Path(), arguments);
+    if (!sim.Started()) {
+        std::printf("the line simulator did not start\n");
+        return;
+    }
+    clock.start();
+    probe.start();
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger(); // capture starts
+    const uint64_t nExpected = 2 * static_cast<uint64_t>(nBytes);
+    PumpUntil([&] { return check.Count() >= nExpected; }, 600000);
+    probe.stop();
+    PumpFor(200);
+
+    const double dSeconds = static_cast<double>(nLastNs - nFirstNs) / 1e9;
+    std::sort(latency.begin(), latency.end());
+    const double dP99 = latency.empty() ? 0 : latency[latency.size() * 99 / 100];
+    std::printf(
+        "streaming, list view live, %lld bytes per port%s: %llu of %llu records shown, "
+        "%llu out of pattern; %.0f records/s (%.2f MB/s per port) over %.2f s; input "
+        "waited %.1f ms median, %.1f ms p99, %.1f ms worst\n",
+        nBytes,
+        nRate > 0 ? (" at " + std::to_string(nRate) + " B/s each").c_str() : " at full speed",
+        static_cast<unsigned long long>(check.Count()), static_cast<unsigned long long>(nExpected),
+        static_cast<unsigned long long>(check.Bad()), static_cast<double>(check.Count()) / dSeconds,
+        static_cast<double>(check.Count()) / 2 / dSeconds / 1e6, dSeconds, Median(latency), dP99,
+        latency.empty() ? 0.0 : latency.back());
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (BinDir().empty())
+        qputenv("VOMAR_BIN_DIR", VOMAR_DEFAULT_BIN_DIR);
+    TestApplication();
+    CModalCloser closer;
+    const long long nBytes = argc > 1 ? std::atoll(argv[1]) : 12'000'000;
+    const long long nRate = argc > 2 ? std::atoll(argv[2]) : 0;
+    BenchViews();
+    BenchStreaming(nBytes, nRate);
+    if (!closer.Texts().isEmpty())
+        std::printf("messages: %s\n", closer.Texts().join(" | ").toStdString().c_str());
+    return 0;
+}

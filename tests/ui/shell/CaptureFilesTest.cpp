@@ -1,0 +1,269 @@
+// Save Capture and Load Capture through the real main frame and Qt's own
+// file chooser on the offscreen platform: the files written, the one
+// replace prompt, what a load shows, and the messages of files that fail.
+#include "tests/support/AppTestSupport.h"
+#include "tests/support/ModalScript.h"
+
+#include "core/CaptureFile.h"
+#include "core/MessageText.h"
+#include "platform/CResourceModule.h"
+#include "platform/Win1252.h"
+#include "records/ValueCodes.h"
+#include "res/ResourceIds.h"
+#include "serial/ComReaderThread.h"
+#include "settings/CSettings.h"
+#include "tests/serial/PtyPair.h"
+#include "tests/support/CCaptureProbe.h"
+#include "tests/support/CSmallTmpfs.h"
+#include "ui/shell/CMainFrame.h"
+#include "ui/shell/CVomarApp.h"
+#include "ui/shell/PrintfDouble.h"
+#include "ui/views/ComEditView.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CaptureFilesTest : public ::testing::Test {
+  protected:
+    // Capture stopped, unless bRunning: then on two pseudo-terminals.
+    void Start(bool bRunning = false) {
+        m_dir.WriteFile("VOMAR.INI", TestSettings(m_pty1.SlavePath(), m_pty2.SlavePath(),
+                                                  std::string("Sprache=English\nStop-Modus=") +
+                                                      (bRunning ? "0" : "1")));
+        m_pApp = std::make_unique<CVomarApp>(m_dir.Path(), m_dir.SettingsPath());
+        ASSERT_TRUE(m_pApp->InitInstance({"-Embedding"}));
+    }
+    CMainFrame& Frame() { return *m_pApp->m_pMainFrame; }
+    std::string ModuleText(int nId) {
+        return Win1252ToUtf8(m_pApp->m_languageModule.LoadString(nId));
+    }
+    void Run(int nId, std::vector<CModalScript::Step> steps) {
+        SCOPED_TRACE(nId);
+        RunScripted(Frame().FindCommand(nId), std::move(steps));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    void Feed(const std::vector<std::pair<int, int>>& portValues) {
+        for (const auto& [nPort, nValue] : portValues)
+            Frame().OnReceivedChar(
+                ReceivedChar{static_cast<uint8_t>(nPort), nValue, Frame().GetTimeStamp()});
+    }
+
+    CTestApplication m_application;
+    CScratchDir m_dir;
+    CPtyPair m_pty1, m_pty2;
+    std::unique_ptr<CVomarApp> m_pApp;
+};
+
+// Answers the chooser with strName in the scratch directory (or as given when
+// it is absolute), after checking it is set up as a Linux user expects.
+CModalScript::Step Choose(const std::string& strPath, QString* pDirectory = nullptr) {
+    return [strPath, pDirectory](QWidget* pModal) {
+        auto* pChooser = qobject_cast<QFileDialog*>(pModal);
+        ASSERT_NE(pChooser, nullptr);
+        EXPECT_TRUE(pChooser->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(pChooser->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(pChooser->defaultSuffix(), "txt");
+        EXPECT_EQ(pChooser->nameFilters(), QStringList{"Text (*.txt *.TXT)"});
+        if (pDirectory != nullptr)
+            *pDirectory = pChooser->directory().absolutePath();
+        AcceptFile(pChooser, QString::fromStdString(strPath));
+    };
+}
+
+CModalScript::Step Answer(QMessageBox::StandardButton button, std::string* pText = nullptr) {
+    return [button, pText](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        ASSERT_NE(pBox, nullptr);
+        if (pText != nullptr)
+            *pText = pBox->text().toStdString();
+        ASSERT_NE(pBox->button(button), nullptr);
+        Click(pBox->button(button));
+    };
+}
+
+std::string RecordBytes(int nRecords) {
+    std::string strBytes;
+    for (int i = 0; i < nRecords; ++i) {
+        ComRecord r;
+        r.value = static_cast<int16_t>('A' + i % 26);
+        r.index = i;
+        r.port = static_cast<uint8_t>(1 + i % 2);
+        r.firstPort = 1;
+        r.secondPort = 2;
+        uint8_t bytes[kComRecordSize];
+        WriteComRecord(r, bytes);
+        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
+    }
+    return strBytes;
+}
+
+TEST_F(CaptureFilesTest, SaveWritesTheBinaryAndTextFilesOfTheChosenName) {
+    Start();
+    Feed({{1, 65}, {1, 66}, {1, 13}});
+    QString strStart;
+    // The chooser offers "Vomar.txt"; a name typed without extension gets
+    // "txt" from the chooser, so the base name is the same.
+    Run(ID_CAPTURE_SAVE, {[&](QWidget* pModal) {
+            auto* pChooser = qobject_cast<QFileDialog*>(pModal);
+            ASSERT_NE(pChooser, nullptr);
+            EXPECT_EQ(pChooser->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(pChooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+                      "Vomar.txt");
+            Choose(m_dir.File("Messung"), &strStart)(pModal);
+        }});
+    EXPECT_EQ(m_dir.ReadFile("Messung.BIN").size(), 96u);
+    EXPECT_EQ(m_dir.ReadFile("Messung.TXT"),
+              "Com1: 41 42 <CR >\r\nCom2: " + std::string(11, ' ') + "\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("Messung.txt")));
+
+    // The load chooser opens where the save chooser was confirmed, and
+    // Messung.txt loads Messung.BIN: the records as they were saved.
+    QString strLoadFolder;
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Messung.txt"), &strLoadFolder)});
+    EXPECT_EQ(strLoadFolder, QString::fromStdString(m_dir.Path()));
+    ASSERT_EQ(Frame().GetCount(), 3);
+    EXPECT_EQ(Frame().GetCurrentBuffer()[2].value, 13);
+    EXPECT_EQ(Frame().GetEditView()->GetText().GetLine1(), "Com 1: 41 42 <CR >");
+}
+
+TEST_F(CaptureFilesTest, ExistingFilesAreReplacedOnlyAfterOneQuestion) {
+    Start();
+    Feed({{1, 65}, {2, 66}});
+    m_dir.WriteFile("Messung.BIN", "old");
+    m_dir.WriteFile("Messung.TXT", "old");
+    // No: back to the chooser, where another name needs no question.
+    std::string strQuestion;
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("Messung.txt")), Answer(QMessageBox::No, &strQuestion),
+                          Choose(m_dir.File("Neu.txt"))});
+    EXPECT_NE(strQuestion.find(m_dir.File("Messung.BIN") + "\n" + m_dir.File("Messung.TXT")),
+              std::string::npos)
+        << strQuestion;
+    EXPECT_EQ(m_dir.ReadFile("Messung.BIN"), "old");
+    EXPECT_EQ(m_dir.ReadFile("Neu.BIN").size(), 64u);
+    // One of the two is enough to ask; Yes replaces both.
+    std::filesystem::remove(m_dir.File("Messung.BIN"));
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("Messung.txt")), Answer(QMessageBox::Yes)});
+    EXPECT_EQ(m_dir.ReadFile("Messung.BIN"), m_dir.ReadFile("Neu.BIN"));
+    EXPECT_EQ(m_dir.ReadFile("Messung.TXT"), "Com1: 41    \r\nCom2:    42 \r\n");
+}
+
+TEST_F(CaptureFilesTest, LoadShowsTheFileWithThePortsClosedUntilTheCaptureStateIsApplied) {
+    ASSERT_TRUE(m_pty1.Ok() && m_pty2.Ok());
+    Start(true);
+    ASSERT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    m_dir.WriteFile("Ten.BIN", RecordBytes(10)); // 320 bytes
+    m_dir.WriteFile("Ten.txt", "");
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Ten.txt"))});
+    EXPECT_EQ(Frame().GetCount(), 10);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_nShown, 10);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader2, nullptr);
+    EXPECT_FALSE(Frame().IsCommandChecked(ID_CAPTURE_STOP));
+    EXPECT_EQ(Frame().GetEditView()->GetText().GetLine1().substr(0, 9), "Com 1: 41");
+    EXPECT_EQ(Frame().GetPaneText(4).toStdString(),
+              Win1252ToUtf8(PrintfDouble(
+                  m_pApp->m_languageModule.LoadString(IDS_STATUS_BUFFER_FILL), 10 / 1024.0)));
+    // Stop chosen twice applies the capture state: the ports reopen on a
+    // new, empty capture.
+    Frame().OnStop();
+    Frame().OnStop();
+    EXPECT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_EQ(Frame().GetCount(), 0);
+    // A load and a successful save reopen the ports likewise.
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Ten.txt"))});
+    EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("Again.txt"))});
+    EXPECT_EQ(m_dir.ReadFile("Again.BIN"), RecordBytes(10));
+    EXPECT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
+    EXPECT_EQ(Frame().GetCount(), 0);
+}
+
+TEST_F(CaptureFilesTest, LoadedLineEventsAreCountedByTheirInterface) {
+    Start(true);
+    std::string strBytes;
+    const std::pair<int, uint8_t> records[] = {
+        {VALUE_FRAMING, 1}, {VALUE_BREAK, 2}, {'A', 1}, {VALUE_PARITY, 2}};
+    for (const auto& [nValue, nPort] : records) {
+        ComRecord r;
+        r.value = static_cast<int16_t>(nValue);
+        r.port = nPort;
+        r.firstPort = 1;
+        r.secondPort = 2;
+        uint8_t bytes[kComRecordSize];
+        WriteComRecord(r, bytes);
+        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
+    }
+    m_dir.WriteFile("Events.BIN", strBytes);
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Events.txt"))});
+    ASSERT_EQ(Frame().GetCount(), 4);
+    EXPECT_EQ(Frame().GetLineEvents(1), 1);
+    EXPECT_EQ(Frame().GetLineEvents(2), 2);
+    EXPECT_EQ(Frame().GetPaneText(6).toStdString(),
+              Win1252ToUtf8(FormatMessageText(
+                  m_pApp->m_languageModule.LoadString(IDS_STATUS_LINE_EVENTS), {"2", "2"})));
+}
+
+TEST_F(CaptureFilesTest, FileOfMoreRecordsThanTheBufferLoadsWhatFitsAndSaysSo) {
+    Start();
+    Frame().GetSettings().m_nMaxBuffer = 8192;
+    Frame().ClearCapture(false);
+    m_dir.WriteFile("Big.BIN", RecordBytes(8200) + "\x01"); // 8201 started records
+    std::string strMessage;
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Big.BIN")), Answer(QMessageBox::Ok, &strMessage)});
+    EXPECT_EQ(Frame().GetCount(), 8192);
+    EXPECT_EQ(strMessage, FillArguments(ModuleText(IDS_LOAD_RECORDS_LEFT_OUT), {"9", "8192"}));
+}
+
+TEST_F(CaptureFilesTest, FilesThatCannotBeOpenedAreNamedWithCauseAndReason) {
+    Start();
+    auto expected = [&](int nCause, const std::string& strFile, int nError) {
+        return Win1252ToUtf8(
+                   m_pApp->m_languageModule.FormatWithNumber(IDS_FILE_OPEN_ERROR, nCause)) +
+               "\n\n" + m_dir.File(strFile) + ": " + std::strerror(nError);
+    };
+    // A lone Messung.txt: its binary companion is missing, cause 2.
+    m_dir.WriteFile("Messung.txt", "text only");
+    std::string strMessage;
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Messung.txt")), Answer(QMessageBox::Ok, &strMessage)});
+    EXPECT_EQ(strMessage, expected(2, "Messung.BIN", ENOENT));
+    EXPECT_EQ(Frame().GetCount(), 0);
+
+    Feed({{1, 65}});
+    // A folder where the text file would go: access denied, cause 5; the
+    // binary file stays written and the capture stays in the buffer.
+    std::filesystem::create_directory(m_dir.File("Ordner.TXT"));
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("Ordner.txt")), Answer(QMessageBox::Yes),
+                          Answer(QMessageBox::Ok, &strMessage)});
+    EXPECT_EQ(strMessage, expected(5, "Ordner.TXT", EISDIR));
+    EXPECT_EQ(m_dir.ReadFile("Ordner.BIN").size(), 32u);
+    EXPECT_EQ(Frame().GetCount(), 1);
+}
+
+TEST_F(CaptureFilesTest, FullDiskPartWayGivesTheStandardPromptAndKeepsWhatWasWritten) {
+    CSmallTmpfs disk("64k");
+    if (!disk.Ok())
+        GTEST_SKIP() << "no small file system to fill: " << disk.Reason();
+    Start();
+    std::vector<std::pair<int, int>> records(4000, {1, 'A'});
+    Feed(records);
+    std::string strMessage;
+    const std::string strBase = (disk.Dir() / "Voll").string();
+    Run(ID_CAPTURE_SAVE, {Choose(strBase + ".txt"), Answer(QMessageBox::Ok, &strMessage)});
+    EXPECT_EQ(strMessage, FillArguments(ModuleText(IDS_FILE_DISK_FULL), {strBase + ".BIN"}) +
+                              "\n\n" + std::strerror(ENOSPC));
+    const auto nKept = std::filesystem::file_size(strBase + ".BIN");
+    EXPECT_GT(nKept, 0u);
+    EXPECT_LT(nKept, 4000u * kComRecordSize);
+    EXPECT_FALSE(std::filesystem::exists(strBase + ".TXT"));
+    EXPECT_EQ(Frame().GetCount(), 4000);
+}
+
+} // namespace

@@ -1,9 +1,0 @@
-#include "ui/ComListFrame.h"
-
-#include "ui/ComListView.h"
-
-ComListFrame::ComListFrame(const QString& strCaption, const QStringList& headers)
-    : ComListFrame(strCaption, new ComListView(headers)) {}
-
-ComListFrame::ComListFrame(const QString& strCaption, ComListView* pView)
-    : ComChildFrame(strCaption, pView, pView), m_pView(pView) {}

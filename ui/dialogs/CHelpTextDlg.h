@@ -1,0 +1,36 @@
+#pragma once
+#include "ui/dialogs/CModuleDialog.h"
+
+#include "res/ResourceIds.h"
+#include <string>
+
+// Shows the help text file of the module's language (string 148) from the
+// executable's directory in the multi-line edit 1042. A file that does not
+// open gives message 143 with the cause, and the dialog opens empty.
+class CHelpTextDlg : public CModuleDialog {
+    Q_OBJECT
+
+  public:
+    static constexpr int kTemplateId = IDD_HELP_TEXT;
+
+    explicit CHelpTextDlg(const CResourceModule& module, QWidget* pParent = nullptr);
+
+    // The file the dialog reads: the directory of strHelpFilePath (up to its
+    // last '/') joined with string 148, or string 148 alone when the path
+    // has no directory.
+    std::string HelpFileName() const;
+
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+
+    // The application's help-file path, whose directory holds the help
+    // files; until it is set, the executable's own path. User-interface
+    // thread only.
+    static void SetHelpFilePath(std::string strPath);
+
+    std::string m_strText; // Windows-1252, lines ending in "\r\n"
+    std::string m_strHelpFilePath;
+
+  private:
+    static std::string s_strHelpFilePath;
+};

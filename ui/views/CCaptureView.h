@@ -1,0 +1,55 @@
+#pragma once
+#include "records/ComRecord.h"
+
+#include <functional>
+#include <span>
+#include <vector>
+
+// What the main frame asks of whichever view shows the capture. Both views
+// take records in chunks and are told separately when to bring the newest
+// output into sight, so a refill of a whole buffer costs one display update
+// and not one per chunk. All calls are made on the user-interface thread.
+class CCaptureView {
+  public:
+    virtual ~CCaptureView() = default;
+
+    // Empties the view. The edit view keeps its unfinished lines when
+    // bKeepText is true; the list view always drops every row.
+    virtual void ClearView(bool bKeepText) = 0;
+
+    // Adds nCount records in capture order. Each record carries its position
+    // in the capture buffer (ComRecord::index).
+    virtual void AppendRecords(const ComRecord* pRecords, int nCount) = 0;
+
+    // Shows the newest output: the last row, or the text up to its end.
+    virtual void ScrollToEnd() = 0;
+
+    // The layout of this view's printout: kPrintLayoutTable or
+    // kPrintLayoutBlocks.
+    virtual int GetPrintLayout() const = 0;
+
+    // The records the view holds (rows, or renderings in its text), in
+    // capture order; searches run over these, by position.
+    virtual std::span<const ComRecord> GetViewRecords() const = 0;
+    // Positions of the records the user has selected, ascending.
+    virtual std::vector<int> GetSelectedRecords() const = 0;
+    // Selects exactly the records at these positions and scrolls the first
+    // into view.
+    virtual void SelectRecords(const std::vector<int>& positions) = 0;
+
+    // Called whenever the selection changes.
+    void SetSelectionHandler(std::function<void()> handler) { m_onSelection = std::move(handler); }
+
+  protected:
+    CCaptureView() = default;
+    CCaptureView(const CCaptureView&) = default;
+    CCaptureView& operator=(const CCaptureView&) = default;
+
+    void OnSelectionChanged() {
+        if (m_onSelection)
+            m_onSelection();
+    }
+
+  private:
+    std::function<void()> m_onSelection;
+};

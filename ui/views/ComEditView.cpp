@@ -1,0 +1,189 @@
+#include "ui/views/ComEditView.h"
+
+#include "records/ValueCodes.h"
+#include "ui/views/PrintLayout.h"
+#include "ui/views/ViewText.h"
+
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+ComEditView::ComEditView(QWidget* pParent) : QPlainTextEdit(pParent) {
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    // A vertical bar that is always there keeps the width, and with it the
+    // line length, from changing as the text grows past one screen.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setFont(CreateViewFont());
+
+    // Read-only text would otherwise be drawn on whatever the theme gives;
+    // the capture is always black on white.
+    QPalette palette = this->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    setPalette(palette);
+    setBackgroundVisible(false);
+
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { OnSelectionChanged(); });
+    UpdateLineChars();
+}
+
+void ComEditView::UpdateLineChars() {
+    // The formatting width is the viewport less the document's margins on
+    // both sides. The character width is the font's average width, or its
+    // widest Latin letter if that were wider, so a line of the computed
+    // length fits without wrapping.
+    const QFontMetricsF metrics(font());
+    const qreal dCharWidth =
+        std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('W')));
+    const qreal dWidth = viewport()->width() - 2 * document()->documentMargin();
+    const int nChars = dCharWidth > 0 ? static_cast<int>(std::floor(dWidth / dCharWidth)) : 0;
+    m_text.SetLineChars(nChars - 5);
+}
+
+void ComEditView::resizeEvent(QResizeEvent* pEvent) {
+    QPlainTextEdit::resizeEvent(pEvent);
+    UpdateLineChars();
+}
+
+void ComEditView::ClearView(bool bKeepText) {
+    m_text.ClearView(bKeepText);
+    ApplyUpdate();
+}
+
+void ComEditView::AppendRecords(const ComRecord* pRecords, int nCount) {
+    m_text.AppendRecords(pRecords, nCount);
+    ApplyUpdate();
+}
+
+void ComEditView::ScrollToEnd() {
+    ShowText();
+}
+
+int ComEditView::GetPrintLayout() const {
+    return kPrintLayoutBlocks;
+}
+
+void ComEditView::ShowText() {
+    m_text.ShowText();
+    ApplyUpdate();
+}
+
+void ComEditView::ApplyUpdate() {
+    const ComEditText::CUpdate update = m_text.TakeUpdate();
+    if (!update.bChanged) {
+        return;
+    }
+    const QString strAppend = ViewTextFromWin1252(update.strAppend);
+    if (update.bReset) {
+        setPlainText(strAppend);
+        ColourLineEvents(0);
+    } else {
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        if (update.nRemoveBack > 0) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.setPosition(cursor.position() - update.nRemoveBack, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        cursor.movePosition(QTextCursor::End);
+        // In the plain format: text typed after a coloured event would
+        // otherwise take on its colour.
+        cursor.insertText(strAppend, QTextCharFormat());
+        if (update.nRemoveFront > 0) {
+            cursor.setPosition(0);
+            cursor.setPosition(update.nRemoveFront, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        cursor.endEditBlock();
+        ColourLineEvents(document()->characterCount() - 1 - strAppend.size());
+    }
+    // The caret goes where the control's caret is: at the end after a
+    // display update, at the start of an emptied view.
+    QTextCursor caret = textCursor();
+    caret.movePosition(QTextCursor::End);
+    setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+void ComEditView::ColourLineEvents(int64_t nFrom) {
+    // Blocks start in order, so the walk back ends at the first block that
+    // began before the new text.
+    const std::span<const ComRecord> records = m_text.GetRecords();
+    const int64_t nLength = document()->characterCount() - 1;
+    QTextCharFormat format;
+    format.setForeground(LineEventColor());
+    QTextCursor cursor(document());
+    for (size_t i = records.size(); i-- > 0;) {
+        if (m_text.GetBlockPosition(i) < nFrom)
+            break;
+        if (!IsLineEvent(records[i].value))
+            continue;
+        const int64_t nPosition = m_text.GetWidgetPosition(i);
+        const int64_t nEnd = nPosition + m_text.GetRenderLength(i);
+        if (nPosition < 0 || nEnd > nLength)
+            continue;
+        cursor.setPosition(static_cast<int>(nPosition));
+        cursor.setPosition(static_cast<int>(nEnd), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
+}
+
+std::span<const ComRecord> ComEditView::GetViewRecords() const {
+    return m_text.GetRecords();
+}
+
+std::vector<int> ComEditView::GetSelectedRecords() const {
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return {};
+    if (cursor.anchor() == m_nChosenAnchor && cursor.position() == m_nChosenPosition)
+        return m_chosen;
+    return m_text.GetRecordsIn(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void ComEditView::SelectRecords(const std::vector<int>& positions) {
+    // One selection from the first rendering to the end of the last: text
+    // has no selection of separate pieces.
+    const int64_t nLength = document()->characterCount() - 1;
+    const auto nRecords = static_cast<int>(m_text.GetRecords().size());
+    int64_t nBegin = -1;
+    int64_t nEnd = -1;
+    for (const int i : positions) {
+        if (i < 0 || i >= nRecords)
+            continue;
+        const int64_t nPosition = m_text.GetWidgetPosition(static_cast<size_t>(i));
+        const int64_t nAfter = nPosition + m_text.GetRenderLength(static_cast<size_t>(i));
+        if (nPosition < 0 || nAfter > nLength)
+            continue;
+        nBegin = nBegin < 0 ? nPosition : std::min(nBegin, nPosition);
+        nEnd = std::max(nEnd, nAfter);
+    }
+    if (nBegin < 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(nEnd));
+    cursor.setPosition(static_cast<int>(nBegin), QTextCursor::KeepAnchor);
+    m_chosen.clear();
+    for (const int i : positions)
+        if (i >= 0 && i < nRecords)
+            m_chosen.push_back(i);
+    std::sort(m_chosen.begin(), m_chosen.end());
+    m_nChosenAnchor = cursor.anchor();
+    m_nChosenPosition = cursor.position();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}

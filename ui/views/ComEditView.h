@@ -1,0 +1,47 @@
+#pragma once
+#include "ui/views/CCaptureView.h"
+#include "ui/views/ComEditText.h"
+
+#include <QPlainTextEdit>
+
+// The capture as running text: each block two lines, the first port's
+// traffic above the second's, aligned in time (see ComEditText). Read-only,
+// black on white whatever the desktop theme, in the fixed-pitch view font.
+// The widget is edited in place for each display update rather than given
+// its whole text anew, so a chunk of records costs only the lines it adds.
+class ComEditView : public QPlainTextEdit, public CCaptureView {
+    Q_OBJECT
+  public:
+    explicit ComEditView(QWidget* pParent = nullptr);
+
+    void ClearView(bool bKeepText) override;
+    void AppendRecords(const ComRecord* pRecords, int nCount) override;
+    void ScrollToEnd() override;
+    int GetPrintLayout() const override;
+    std::span<const ComRecord> GetViewRecords() const override;
+    std::vector<int> GetSelectedRecords() const override;
+    void SelectRecords(const std::vector<int>& positions) override;
+
+    // Rebuilds the shown text from the lines and puts the caret at its end.
+    void ShowText();
+
+    const ComEditText& GetText() const { return m_text; }
+    int GetLineChars() const { return m_text.GetLineChars(); }
+
+  protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+  private:
+    void UpdateLineChars();
+    void ApplyUpdate();
+    // Line events drawn in their colour, in the widget text from nFrom on.
+    void ColourLineEvents(int64_t nFrom);
+
+    ComEditText m_text;
+    // The records SelectRecords chose and the text selection it made for
+    // them: while that selection stands, it means those records and not the
+    // other port's records that lie between them.
+    std::vector<int> m_chosen;
+    int m_nChosenAnchor = -1;
+    int m_nChosenPosition = -1;
+};

@@ -1,0 +1,45 @@
+#pragma once
+#include "ui/views/CCaptureView.h"
+#include "ui/views/ComListModel.h"
+
+#include <QTableView>
+
+// The capture as a table, one row per record, in the fixed-pitch view font.
+// Each column is as wide as the widest text it shows, measured in that font,
+// or as its heading, whichever is wider. The view only turns records into
+// rows and keeps its own size bounded (see ComListModel); when records are
+// shown is the main frame's business.
+class ComListView : public QTableView, public CCaptureView {
+    Q_OBJECT
+  public:
+    // The widest text of each column (Windows-1252): a buffer position of
+    // seven digits, a full clock reading in both time columns (a number of a
+    // microsecond time base takes no more), a port, a value's name, the
+    // longest time base name.
+    static constexpr const char* kColumnSamples[ComListModel::kColumns] = {
+        "0000000", "1193:02:47.295", "1193:02:47.295", "9", "<NUL>", "<NUL>", "Absolut"};
+    // Blank space left and right of a cell's text.
+    static constexpr int kCellMargin = 4;
+
+    // The headings of the seven columns, in column order.
+    explicit ComListView(const QStringList& headers, QWidget* pParent = nullptr);
+
+    void ClearView(bool bKeepText) override;
+    void AppendRecords(const ComRecord* pRecords, int nCount) override;
+    void ScrollToEnd() override;
+    int GetPrintLayout() const override;
+    std::span<const ComRecord> GetViewRecords() const override;
+    std::vector<int> GetSelectedRecords() const override;
+    void SelectRecords(const std::vector<int>& positions) override;
+
+    ComListModel* GetModel() const { return m_pModel; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+  private:
+    // The selected rows as tab-separated lines on the clipboard.
+    void CopySelection();
+
+    ComListModel* m_pModel;
+};
