@@ -93,7 +93,7 @@ class CFakeCaptureHost : public CCaptureHost {
 
     // Pumps until done() holds or the time is up.
     bool PumpUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             Pump();

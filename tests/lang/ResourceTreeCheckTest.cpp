@@ -71,8 +71,8 @@ TEST(ResourceTreeCheckTest, FindsEachKindOfDamage) {
         const char* pReason;
     } cases[] = {
         {"cut inside the tree", german,
-         [](CModuleBytes& m) { m.m_body.resize(m.m_nTree + 3 * 22); }, "outside the tree"},
-        {"cut before the tree", german, [](CModuleBytes& m) { m.m_body.resize(m.m_nTree); },
+         [](CModuleBytes& m) { m.m_body.resize(m.m_llTree + 3 * 22); }, "outside the tree"},
+        {"cut before the tree", german, [](CModuleBytes& m) { m.m_body.resize(m.m_llTree); },
          "section offset"},
         {"unknown version", german, [](CModuleBytes& m) { m.Put32(4, 4); }, "format version 4"},
         {"unknown compression", german, [](CModuleBytes& m) { m.Put32(20, 0x10); },
@@ -143,11 +143,11 @@ TEST(ResourceTreeCheckTest, FindsEachKindOfDamage) {
 // build reports any read beyond).
 TEST(ResourceTreeCheckTest, NoBitFlipOfTheStructureLeadsQtOutside) {
     const CModuleBytes module(BinDir() + "/English.DLL");
-    ASSERT_LT(module.m_nNames, module.m_nTree);
+    ASSERT_LT(module.m_llNames, module.m_llTree);
     std::vector<uint64_t> positions;
     for (uint64_t i = 0; i < 24; ++i)
         positions.push_back(i);
-    for (uint64_t i = module.m_nNames; i < module.m_body.size(); ++i)
+    for (uint64_t i = module.m_llNames; i < module.m_body.size(); ++i)
         positions.push_back(i);
     int nRefused = 0;
     for (const uint64_t nAt : positions) {

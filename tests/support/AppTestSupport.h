@@ -23,7 +23,11 @@ struct CTestApplication {
 };
 
 // Runs the event loop until done() holds or nTimeoutMs passed; returns done().
-bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs = 5000);
+// Handles events until done() holds; false when it still does not after
+// nTimeoutMs. The bound only keeps a broken test from hanging: it is far
+// beyond what any step takes on a loaded machine or under a sanitizer.
+constexpr int kPatienceMs = 60000;
+bool PumpUntil(const std::function<bool()>& done, int nTimeoutMs = kPatienceMs);
 void PumpFor(int nMs);
 
 // The build's bin directory (modules, OEM.BMP, vomar, vomar-linesim).

@@ -360,7 +360,7 @@ TEST(PortSettingsRestart, PortsReopenOnTheNewDevicesAtTheNewRateWithFreshClocks)
     auto pApp = std::make_unique<CVomarApp>(dir.Path(), dir.SettingsPath());
     ASSERT_TRUE(pApp->InitInstance({"-Embedding"}));
     CMainFrame& frame = *pApp->m_pMainFrame;
-    ASSERT_TRUE(PumpUntil([&] { return frame.GetCount() > 20; }, 10000)) << "the old line runs";
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetCount() > 20; })) << "the old line runs";
     const int64_t llStartBefore = CCaptureProbe(frame).m_llCaptureStart;
 
     QTimer::singleShot(0, &frame, [&] {
@@ -383,7 +383,7 @@ TEST(PortSettingsRestart, PortsReopenOnTheNewDevicesAtTheNewRateWithFreshClocks)
 
     // Only the new line's pattern is in the new run, from its first byte:
     // byte i of port p is (i + 17p) mod 251.
-    ASSERT_TRUE(PumpUntil([&] { return frame.GetCount() >= 2 * kBytes; }, 20000))
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetCount() >= 2 * kBytes; }))
         << frame.GetCount() << " boxes " << boxes.m_texts.join('|').toStdString();
     PumpFor(100);
     EXPECT_EQ(frame.GetCount(), 2 * kBytes);

@@ -67,7 +67,7 @@ class AppEndToEndTest : public ::testing::Test {
             Command(ID_CAPTURE_STOP); // checked before: capture restarts
         const int nExpected =
             nShownBefore + static_cast<int>(phase.bytes[0].size() + phase.bytes[1].size());
-        EXPECT_TRUE(PumpUntil([&] { return shown() >= nExpected; }, 20000))
+        EXPECT_TRUE(PumpUntil([&] { return shown() >= nExpected; }))
             << shown() << " of " << nExpected;
         PumpFor(100);
         EXPECT_EQ(shown(), nExpected) << "taken in " << Frame().GetCount() << ", readers "

@@ -357,8 +357,9 @@ TEST_F(AppFrameTest, TwoLayoutSwitchesLeaveOneChildRefilledFromTheBuffer) {
 
     // The child fills the workspace, also after the window changed size.
     Frame().resize(Frame().width() + 40, Frame().height() + 30);
-    PumpFor(50);
-    EXPECT_EQ(m_pApp->GetChild()->geometry(), Frame().GetMdiClient()->viewport()->rect());
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_pApp->GetChild()->geometry() == Frame().GetMdiClient()->viewport()->rect();
+    })) << "the child does not fill the workspace";
 }
 
 TEST_F(AppFrameTest, ListViewKeepsItsBoundInTheRunningProgram) {

@@ -93,7 +93,7 @@ TEST_F(AppStartUpTest, BoxOpenedAfterASignalClosesByItself) {
     CSignalCloser closer;
     ASSERT_TRUE(closer.Install());
     ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(PumpUntil([&] { return closer.GetLastSignal() == SIGTERM; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return closer.GetLastSignal() == SIGTERM; }));
     bool bStuck = false;
     QTimer::singleShot(2000, [&] {
         if (QWidget* pModal = QApplication::activeModalWidget()) {
@@ -231,7 +231,7 @@ TEST_F(AppStartUpTest, SignalBeforeOrWhileABoxIsOpenLeavesNoBoxBehind) {
         CVomarApp app(m_dir.Path(), m_dir.SettingsPath());
         ASSERT_TRUE(app.InitInstance({"-Embedding"}));
         closer.SetWindow(app.m_pMainFrame.get());
-        EXPECT_TRUE(PumpUntil([&] { return app.m_pMainFrame->IsClosed(); }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { return app.m_pMainFrame->IsClosed(); }));
         EXPECT_FALSE(bStuck) << boxes.Texts().join(" | ").toStdString();
         EXPECT_LT(sinceSignal.elapsed(), 2000);
         EXPECT_EQ(closer.GetLastSignal(), SIGTERM);

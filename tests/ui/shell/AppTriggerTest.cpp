@@ -81,7 +81,7 @@ TEST_F(AppTriggerTest, OkReArmsTheTriggerOnTheNewStartSequence) {
     CModalCloser closer;
     Command(ID_CAPTURE_STOP);
     ASSERT_FALSE(Frame().IsCaptureStopped());
-    EXPECT_TRUE(PumpUntil([&] { return Frame().GetCount() >= 5; }, 10000)) << Frame().GetCount();
+    EXPECT_TRUE(PumpUntil([&] { return Frame().GetCount() >= 5; })) << Frame().GetCount();
     PumpFor(200);
     Command(ID_CAPTURE_STOP);
 
