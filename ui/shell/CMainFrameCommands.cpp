@@ -1,16 +1,32 @@
-// The main frame's Save and Load commands: the file chooser, the one
-// overwrite prompt for both files written, and the capture files of core/.
+// The main frame's command table and its command handlers: display mode,
+// stop, clear, the option dialogs, printing, line events and find, and the
+// Save and Load commands with their file chooser and the one overwrite
+// prompt for both files written.
 #include "ui/shell/CMainFrame.h"
 
 #include "core/CaptureFile.h"
 #include "core/MessageText.h"
 #include "platform/CResourceModule.h"
+#include "platform/CSerialDeviceMap.h"
 #include "platform/Win1252.h"
 #include "platform/Win1252Qt.h"
+#include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
+#include "serial/CheckForceFifo.h"
+#include "settings/CSettings.h"
+#include "ui/dialogs/CBufferSizeDlg.h"
+#include "ui/dialogs/CHelpTextDlg.h"
+#include "ui/dialogs/CLanguageDlg.h"
+#include "ui/dialogs/CLoggingDlg.h"
+#include "ui/dialogs/CPortSettingsDlg.h"
+#include "ui/dialogs/CTimeBaseDlg.h"
+#include "ui/dialogs/CTriggerDlg.h"
 #include "ui/dialogs/FileFailureText.h"
-#include "ui/shell/CMenuBuilder.h"
+#include "ui/print/CPrintCommands.h"
 #include "ui/shell/CSignalCloser.h"
+#include "ui/views/CCaptureView.h"
+#include "ui/views/CFindBar.h"
+#include "ui/views/ViewSearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +34,237 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <span>
+
+// ---------------------------------------------------------------- table
+
+std::span<const CMainFrame::SCommand> CMainFrame::GetCommandTable() {
+    // In the order of the menu; the application object's commands (layout,
+    // about) come through SetAppCommands.
+    static constexpr SCommand kCommands[] = {
+        {ID_CAPTURE_SAVE, &CMainFrame::OnSaveCapture},
+        {ID_CAPTURE_LOAD, &CMainFrame::OnLoadCapture},
+        {ID_FILE_PRINT, &CMainFrame::OnFilePrint},
+        {ID_FILE_PRINT_SETUP, &CMainFrame::OnFilePrintSetup},
+        {ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview},
+        {ID_APP_EXIT, &CMainFrame::OnAppExit},
+        {ID_CAPTURE_STOP, &CMainFrame::OnStop},
+        {ID_EDIT_CLEAR_ALL, &CMainFrame::OnEditClearAll},
+        {ID_CAPTURE_CLEAR, &CMainFrame::OnClearCapture},
+        {ID_TRIGGER_SETTINGS, &CMainFrame::OnTriggerSettings},
+        {ID_LOGGING, &CMainFrame::OnLogging},
+        {ID_DISPLAY_HEX, &CMainFrame::OnDisplayHex},
+        {ID_DISPLAY_PURE_HEX, &CMainFrame::OnDisplayPureHex},
+        {ID_DISPLAY_ASCII, &CMainFrame::OnDisplayAscii},
+        {ID_TIME_BASE, &CMainFrame::OnTimeBase},
+        {ID_NEXT_LINE_EVENT, &CMainFrame::OnNextLineEvent},
+        {ID_PREV_LINE_EVENT, &CMainFrame::OnPrevLineEvent},
+        {ID_FIND, &CMainFrame::OnFind},
+        {ID_FIND_NEXT, &CMainFrame::OnFindNext},
+        {ID_FIND_PREV, &CMainFrame::OnFindPrev},
+        {ID_PORT_SETTINGS, &CMainFrame::OnPortSettings},
+        {ID_BUFFER_SIZE, &CMainFrame::OnBufferSize},
+        {ID_LANGUAGE, &CMainFrame::OnLanguage},
+        {ID_HELP_TEXT, &CMainFrame::OnHelpText},
+    };
+    return kCommands;
+}
+
+const CMainFrame::SCommand* CMainFrame::FindFrameCommand(int nId) {
+    for (const SCommand& command : GetCommandTable()) {
+        if (command.nId == nId)
+            return &command;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::IsCommandHandled(int nId) const {
+    return FindFrameCommand(nId) != nullptr || m_appCommands.count(nId) != 0;
+}
+
+void CMainFrame::OnCommand(int nId) {
+    if (const SCommand* pCommand = FindFrameCommand(nId)) {
+        (this->*pCommand->pHandler)();
+        return;
+    }
+    const auto it = m_appCommands.find(nId);
+    if (it != m_appCommands.end() && it->second)
+        it->second();
+}
+
+// ---------------------------------------------------------------- capture
+
+void CMainFrame::OnDisplayHex() {
+    SetDisplayMode(DISPLAY_HEX);
+}
+
+void CMainFrame::OnDisplayPureHex() {
+    SetDisplayMode(DISPLAY_PURE_HEX);
+}
+
+void CMainFrame::OnDisplayAscii() {
+    SetDisplayMode(DISPLAY_ASCII);
+}
+
+void CMainFrame::OnStop() {
+    if (IsCommandChecked(ID_CAPTURE_STOP)) {
+        SetCommandChecked(ID_CAPTURE_STOP, false);
+        UpdateCaptureState();
+    } else {
+        SetCommandChecked(ID_CAPTURE_STOP, true);
+        UpdateCaptureState();
+        ForceRefresh();
+    }
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnEditClearAll() {
+    OnClearView(false);
+}
+
+void CMainFrame::OnAppExit() {
+    close();
+}
+
+// ---------------------------------------------------------------- dialogs
+
+namespace {
+
+// Runs a dialog that edits the settings record; true when it was confirmed.
+template <class TDialog>
+bool RunOptionDialog(const CResourceModule& module, QWidget* pParent, CSettings& settings) {
+    TDialog dlg(module, pParent);
+    dlg.m_pSettings = &settings;
+    return dlg.DoModal() == IDOK;
+}
+
+} // namespace
+
+void CMainFrame::OnBufferSize() {
+    // Even the same size starts a new capture in freshly made buffers.
+    if (RunOptionDialog<CBufferSizeDlg>(m_module, this, GetSettings()))
+        ClearCapture(false);
+}
+
+void CMainFrame::OnTimeBase() {
+    // Records taken in from now on carry the new time base.
+    if (RunOptionDialog<CTimeBaseDlg>(m_module, this, GetSettings()))
+        ShowSelectionSpan();
+}
+
+void CMainFrame::OnLanguage() {
+    if (RunOptionDialog<CLanguageDlg>(m_module, this, GetSettings()))
+        ShowMessage(IDS_LANGUAGE_CHANGED);
+}
+
+void CMainFrame::OnLogging() {
+    RunOptionDialog<CLoggingDlg>(m_module, this, GetSettings());
+}
+
+void CMainFrame::OnHelpText() {
+    CHelpTextDlg dlg(m_module, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnPortSettings() {
+    if (!RunOptionDialog<CPortSettingsDlg>(m_module, this, GetSettings()))
+        return;
+    // The ports reopen by the new map; the file gets it when the settings
+    // are saved.
+    SetSerialDeviceMap(GetSettings().m_devices);
+    ClosePorts();
+    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
+                   [this](int nStringId) { ShowMessage(nStringId); });
+    UpdateCaptureState();
+}
+
+void CMainFrame::OnTriggerSettings() {
+    if (!RunOptionDialog<CTriggerDlg>(m_module, this, GetSettings()))
+        return;
+    // The trigger waits for its start sequence again, with the new settings.
+    ResetTrigger();
+    LoadTriggerSequences();
+}
+
+// ---------------------------------------------------------------- printing
+
+void CMainFrame::OnFilePrint() {
+    if (CCaptureView* pView = ActiveView())
+        m_pPrint->OnFilePrint(pView->GetPrintLayout());
+}
+
+void CMainFrame::OnFilePrintSetup() {
+    m_pPrint->OnFilePrintSetup();
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    if (CCaptureView* pView = ActiveView())
+        m_pPrint->OnFilePrintPreview(pView->GetPrintLayout());
+}
+
+// ---------------------------------------------------------------- search
+
+void CMainFrame::OnNextLineEvent() {
+    GoToLineEvent(true);
+}
+
+void CMainFrame::OnPrevLineEvent() {
+    GoToLineEvent(false);
+}
+
+void CMainFrame::GoToLineEvent(bool bForward) {
+    CCaptureView* pView = ActiveView();
+    if (pView == nullptr)
+        return;
+    switch (JumpToLineEvent(*pView, bForward)) {
+    case CSearchResult::Found:
+        m_wndStatusBar->clearMessage();
+        break;
+    case CSearchResult::Wrapped:
+        m_wndStatusBar->ShowPassingMessage(IDS_FIND_WRAPPED);
+        break;
+    case CSearchResult::NotFound:
+        m_wndStatusBar->ShowPassingMessage(IDS_NO_LINE_EVENT);
+        break;
+    }
+}
+
+void CMainFrame::OnFind() {
+    m_pFindBar->SetPorts(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort);
+    m_pFindBar->Activate();
+}
+
+void CMainFrame::OnFindNext() {
+    FindSequence(true);
+}
+
+void CMainFrame::OnFindPrev() {
+    FindSequence(false);
+}
+
+void CMainFrame::FindSequence(bool bForward) {
+    const std::vector<uint8_t> sequence = m_pFindBar->GetSequence();
+    if (!m_pFindBar->isVisible() || sequence.empty()) {
+        // Nothing to find yet: the bar asks for it.
+        OnFind();
+        return;
+    }
+    CCaptureView* pView = ActiveView();
+    if (pView == nullptr)
+        return;
+    switch (FindInView(*pView, sequence, m_pFindBar->GetPort(), bForward)) {
+    case CSearchResult::Found:
+        m_pFindBar->SetResult(QString());
+        break;
+    case CSearchResult::Wrapped:
+        m_pFindBar->SetResult(ModuleText(IDS_FIND_WRAPPED));
+        break;
+    case CSearchResult::NotFound:
+        m_pFindBar->SetResult(ModuleText(IDS_FIND_NOT_FOUND));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- capture files
 
 namespace {
 
