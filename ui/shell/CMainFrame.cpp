@@ -1,6 +1,5 @@
 #include "ui/shell/CMainFrame.h"
 
-#include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSerialDeviceMap.h"
 #include "platform/Win1252Qt.h"
@@ -8,19 +7,11 @@
 #include "res/ResourceIds.h"
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
-#include "ui/dialogs/CBufferSizeDlg.h"
-#include "ui/dialogs/CHelpTextDlg.h"
-#include "ui/dialogs/CLanguageDlg.h"
-#include "ui/dialogs/CLoggingDlg.h"
-#include "ui/dialogs/CPortSettingsDlg.h"
-#include "ui/dialogs/CTimeBaseDlg.h"
-#include "ui/dialogs/CTriggerDlg.h"
 #include "ui/print/CPrintCommands.h"
 #include "ui/shell/CMenuBuilder.h"
 #include "ui/shell/CSignalCloser.h"
 #include "ui/shell/CSplashWnd.h"
 #include "ui/shell/ModalWindows.h"
-#include "ui/shell/PrintfDouble.h"
 #include "ui/views/CFindBar.h"
 #include "ui/views/ComChildFrame.h"
 #include "ui/views/ComEditView.h"
@@ -34,13 +25,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
-#include <QStatusBar>
 #include <QToolBar>
 #include <cstring>
 
@@ -58,58 +47,16 @@ class CTaskEvent : public QEvent {
     std::function<void()> m_task;
 };
 
-// The commands the frame itself handles.
-constexpr int kFrameCommands[] = {ID_DISPLAY_HEX,
-                                  ID_DISPLAY_PURE_HEX,
-                                  ID_DISPLAY_ASCII,
-                                  ID_CAPTURE_STOP,
-                                  ID_CAPTURE_CLEAR,
-                                  ID_EDIT_CLEAR_ALL,
-                                  ID_APP_EXIT,
-                                  ID_BUFFER_SIZE,
-                                  ID_TIME_BASE,
-                                  ID_LANGUAGE,
-                                  ID_LOGGING,
-                                  ID_HELP_TEXT,
-                                  ID_PORT_SETTINGS,
-                                  ID_TRIGGER_SETTINGS,
-                                  ID_FILE_PRINT,
-                                  ID_FILE_PRINT_SETUP,
-                                  ID_FILE_PRINT_PREVIEW,
-                                  ID_CAPTURE_SAVE,
-                                  ID_CAPTURE_LOAD,
-                                  ID_NEXT_LINE_EVENT,
-                                  ID_PREV_LINE_EVENT,
-                                  ID_FIND,
-                                  ID_FIND_NEXT,
-                                  ID_FIND_PREV};
-
-// Each display mode's menu command and status pane text.
+// Each display mode's menu command.
 struct SDisplayCommand {
     int nMode;
     int nCommandId;
-    int nStatusId;
 };
 constexpr SDisplayCommand kDisplayCommands[] = {
-    {DISPLAY_HEX, ID_DISPLAY_HEX, IDS_STATUS_HEX},
-    {DISPLAY_PURE_HEX, ID_DISPLAY_PURE_HEX, IDS_STATUS_PURE_HEX},
-    {DISPLAY_ASCII, ID_DISPLAY_ASCII, IDS_STATUS_ASCII},
+    {DISPLAY_HEX, ID_DISPLAY_HEX},
+    {DISPLAY_PURE_HEX, ID_DISPLAY_PURE_HEX},
+    {DISPLAY_ASCII, ID_DISPLAY_ASCII},
 };
-
-// The widest text a status pane shows, plus the label's own margins.
-int PaneWidth(const QLabel* pLabel, const QString& strText) {
-    return pLabel->fontMetrics().horizontalAdvance(strText) + 2 * pLabel->margin() + 12;
-}
-
-// A sunken status pane with its text centred.
-QLabel* NewPane(QStatusBar* pStatusBar) {
-    auto* pLabel = new QLabel(pStatusBar);
-    pLabel->setFrameShape(QFrame::StyledPanel);
-    pLabel->setFrameShadow(QFrame::Sunken);
-    pLabel->setMargin(1);
-    pLabel->setAlignment(Qt::AlignCenter);
-    return pLabel;
-}
 
 } // namespace
 
@@ -137,14 +84,9 @@ bool CMainFrame::LoadFrame(int nId) {
     std::vector<CMenuEntry> entries;
     if (!m_module.LoadMenu(nId, entries))
         return false;
-    auto isHandled = [this](int nCommand) {
-        for (int nFrameCommand : kFrameCommands)
-            if (nFrameCommand == nCommand)
-                return true;
-        return m_appCommands.count(nCommand) != 0;
-    };
-    m_actions = CMenuBuilder::Build(entries, menuBar(), this, isHandled,
-                                    [this](int nCommand) { OnCommand(nCommand); });
+    m_actions = CMenuBuilder::Build(
+        entries, menuBar(), this, [this](int nCommand) { return IsCommandHandled(nCommand); },
+        [this](int nCommand) { OnCommand(nCommand); });
 
     QIcon icon;
     for (const std::string& strPng : m_module.LoadIconImages()) {
@@ -179,7 +121,9 @@ bool CMainFrame::LoadFrame(int nId) {
         size = size.boundedTo(pScreen->availableGeometry().size() * 0.9);
     resize(size);
 
-    if (!CreateStatusBar()) {
+    m_wndStatusBar = new CStatusBar(m_module, this);
+    setStatusBar(m_wndStatusBar);
+    if (!m_wndStatusBar->CreatePanes()) {
         ShowMessage(IDS_STATUSBAR_CREATE_FAILED);
         return false;
     }
@@ -187,7 +131,7 @@ bool CMainFrame::LoadFrame(int nId) {
     // The find bar, under the view and hidden until asked for.
     m_pFindBar = new CFindBar([this](int nId) { return ModuleText(nId); }, this);
     m_pFindBar->SetCommands(FindCommand(ID_FIND_NEXT), FindCommand(ID_FIND_PREV));
-    connect(m_pFindBar, &CFindBar::FindRequested, this, [this] { OnFindNext(true); });
+    connect(m_pFindBar, &CFindBar::FindRequested, this, [this] { OnFindNext(); });
     auto* pFindArea = new QToolBar(this);
     pFindArea->setObjectName(QStringLiteral("findBar"));
     pFindArea->setMovable(false);
@@ -216,45 +160,6 @@ bool CMainFrame::LoadFrame(int nId) {
     return true;
 }
 
-bool CMainFrame::CreateStatusBar() {
-    m_wndStatusBar = new QStatusBar(this);
-    m_wndStatusBar->setObjectName(QStringLiteral("statusBar%1").arg(IDW_STATUS_BAR));
-    setStatusBar(m_wndStatusBar);
-    // Panes 1 to 4 are as wide as their indicator strings, for the whole run.
-    static constexpr int kIndicators[5] = {0, IDS_STATUS_STOPPED, IDS_STATUS_HORIZONTAL,
-                                           IDS_STATUS_PURE_HEX, IDS_STATUS_BUFFER_FILL};
-    for (int nPane = 1; nPane < 5; ++nPane) {
-        std::string strIndicator;
-        if (!m_module.LoadString(kIndicators[nPane], strIndicator) || strIndicator.empty())
-            return false;
-        QLabel* pLabel = NewPane(m_wndStatusBar);
-        QString strWidest = ToQString(strIndicator);
-        if (nPane == 4) {
-            // The formatted value may be wider than the format itself.
-            const QString strFull = ToQString(PrintfDouble(strIndicator, 99999.99));
-            if (strFull.size() > strWidest.size())
-                strWidest = strFull;
-        }
-        pLabel->setFixedWidth(PaneWidth(pLabel, strWidest));
-        m_wndStatusBar->addPermanentWidget(pLabel);
-        m_panes[nPane] = pLabel;
-    }
-    // The line events of each port, as wide as the largest count needs.
-    const std::string strEvents = m_module.LoadString(IDS_STATUS_LINE_EVENTS);
-    for (int nPane = 5; nPane < 7; ++nPane) {
-        QLabel* pLabel = NewPane(m_wndStatusBar);
-        pLabel->setFixedWidth(
-            PaneWidth(pLabel, ToQString(FormatMessageText(strEvents, {"99", "9999999"}))));
-        m_wndStatusBar->insertPermanentWidget(nPane - 5, pLabel);
-        m_panes[nPane] = pLabel;
-    }
-    // The time between two selected records, left in the message area.
-    m_panes[7] = new QLabel(m_wndStatusBar);
-    m_panes[7]->setMargin(1);
-    m_wndStatusBar->addWidget(m_panes[7], 1);
-    return true;
-}
-
 // ---------------------------------------------------------------- children
 
 void CMainFrame::AddChild(ComChildFrame* pChild) {
@@ -264,8 +169,8 @@ void CMainFrame::AddChild(ComChildFrame* pChild) {
          {static_cast<CCaptureView*>(m_pEditView), static_cast<CCaptureView*>(m_pListView)})
         if (pView != nullptr)
             pView->SetSelectionHandler([this] { ShowSelectionSpan(); });
-    if (m_panes[7] != nullptr)
-        m_panes[7]->clear();
+    if (m_wndStatusBar != nullptr)
+        m_wndStatusBar->ClearSelectionSpan();
     m_pMdiArea->addSubWindow(pChild);
     pChild->show();
     TileChildren();
@@ -325,28 +230,29 @@ void CMainFrame::SetLayout(const std::string& strLayout) {
     SetCommandChecked(ID_ARRANGE_VERTICAL, !bHorizontal);
 }
 
+void CMainFrame::SetDisplayMode(int nMode) {
+    for (const SDisplayCommand& command : kDisplayCommands)
+        SetCommandChecked(command.nCommandId, command.nMode == nMode);
+    GetSettings().m_strDisplay = DisplayModeWord(nMode);
+    UpdateStatusBar();
+}
+
 void CMainFrame::UpdateStatusBar() {
-    if (m_panes[1] == nullptr)
+    if (m_wndStatusBar == nullptr)
         return;
-    auto text = [this](int nId) { return ToQString(m_module.LoadString(nId)); };
-    m_panes[1]->setText(text(IsCaptureStopped() ? IDS_STATUS_STOPPED : IDS_STATUS_RUNNING));
-    m_panes[2]->setText(text(IsHorizontalLayout() ? IDS_STATUS_HORIZONTAL : IDS_STATUS_VERTICAL));
+    m_wndStatusBar->ShowCaptureState(IsCaptureStopped());
+    m_wndStatusBar->ShowLayout(IsHorizontalLayout());
     // Without any mode checked (a settings file naming none of the three)
     // new records render as hexadecimal, so that is what the pane says.
-    int nModeText = IDS_STATUS_HEX;
+    int nMode = DISPLAY_HEX;
     for (const SDisplayCommand& command : kDisplayCommands) {
         if (IsCommandChecked(command.nCommandId))
-            nModeText = command.nStatusId;
+            nMode = command.nMode;
     }
-    m_panes[3]->setText(text(nModeText));
-    m_panes[4]->setText(ToQString(
-        PrintfDouble(m_module.LoadString(IDS_STATUS_BUFFER_FILL), GetCount() * (1.0 / 1024.0))));
-    const std::string strEvents = m_module.LoadString(IDS_STATUS_LINE_EVENTS);
-    const int nPorts[2] = {GetSettings().m_nFirstPort, GetSettings().m_nSecondPort};
-    const int64_t nEvents[2] = {GetLineEvents(1), GetLineEvents(2)};
-    for (int i = 0; i < 2; ++i)
-        m_panes[5 + i]->setText(ToQString(
-            FormatMessageText(strEvents, {std::to_string(nPorts[i]), std::to_string(nEvents[i])})));
+    m_wndStatusBar->ShowDisplayMode(nMode);
+    m_wndStatusBar->ShowBufferFill(GetCount());
+    m_wndStatusBar->ShowLineEvents(1, GetSettings().m_nFirstPort, GetLineEvents(1));
+    m_wndStatusBar->ShowLineEvents(2, GetSettings().m_nSecondPort, GetLineEvents(2));
 }
 
 QString CMainFrame::ModuleText(int nId) const {
@@ -354,25 +260,18 @@ QString CMainFrame::ModuleText(int nId) const {
 }
 
 void CMainFrame::ShowSelectionSpan() {
+    if (m_wndStatusBar == nullptr)
+        return;
     const CCaptureView* pView = ActiveView();
     CSelectionSpan span;
-    if (m_panes[7] == nullptr)
-        return;
-    if (pView == nullptr || !GetSelectionSpan(*pView, GetSettings().m_nTimeBase, span)) {
-        m_panes[7]->clear();
-        return;
-    }
-    m_panes[7]->setText(ToQString(FormatMessageText(
-        m_module.LoadString(IDS_STATUS_SPAN),
-        {span.strTime, std::to_string(span.nFirstPort), std::to_string(span.nLastPort)})));
+    if (pView != nullptr && GetSelectionSpan(*pView, GetSettings().m_nTimeBase, span))
+        m_wndStatusBar->ShowSelectionSpan(span);
+    else
+        m_wndStatusBar->ClearSelectionSpan();
 }
 
-QString CMainFrame::GetPaneText(int nPane) const {
-    if (nPane == 0)
-        return m_wndStatusBar != nullptr ? m_wndStatusBar->currentMessage() : QString();
-    if (nPane < 0 || nPane >= kPanes || m_panes[nPane] == nullptr)
-        return QString();
-    return m_panes[nPane]->text();
+QString CMainFrame::GetPaneText(EStatusPane ePane) const {
+    return m_wndStatusBar != nullptr ? m_wndStatusBar->GetPaneText(ePane) : QString();
 }
 
 QAction* CMainFrame::FindCommand(int nId) const {
@@ -388,239 +287,6 @@ bool CMainFrame::IsCommandChecked(int nCommandId) {
 void CMainFrame::SetCommandChecked(int nCommandId, bool bChecked) {
     if (QAction* pAction = FindCommand(nCommandId))
         pAction->setChecked(bChecked);
-}
-
-// ---------------------------------------------------------------- commands
-
-void CMainFrame::OnCommand(int nId) {
-    switch (nId) {
-    case ID_DISPLAY_HEX:
-        OnDisplayHex();
-        return;
-    case ID_DISPLAY_PURE_HEX:
-        OnDisplayPureHex();
-        return;
-    case ID_DISPLAY_ASCII:
-        OnDisplayAscii();
-        return;
-    case ID_CAPTURE_STOP:
-        OnStop();
-        return;
-    case ID_CAPTURE_CLEAR:
-        OnClearCapture();
-        return;
-    case ID_EDIT_CLEAR_ALL:
-        OnEditClearAll();
-        return;
-    case ID_APP_EXIT:
-        close();
-        return;
-    case ID_BUFFER_SIZE:
-        OnBufferSize();
-        return;
-    case ID_TIME_BASE:
-        OnTimeBase();
-        return;
-    case ID_LANGUAGE:
-        OnLanguage();
-        return;
-    case ID_LOGGING:
-        OnLogging();
-        return;
-    case ID_HELP_TEXT:
-        OnHelpText();
-        return;
-    case ID_PORT_SETTINGS:
-        OnPortSettings();
-        return;
-    case ID_TRIGGER_SETTINGS:
-        OnTriggerSettings();
-        return;
-    case ID_FILE_PRINT:
-        OnFilePrint();
-        return;
-    case ID_FILE_PRINT_SETUP:
-        OnFilePrintSetup();
-        return;
-    case ID_FILE_PRINT_PREVIEW:
-        OnFilePrintPreview();
-        return;
-    case ID_CAPTURE_SAVE:
-        OnSaveCapture();
-        return;
-    case ID_CAPTURE_LOAD:
-        OnLoadCapture();
-        return;
-    case ID_NEXT_LINE_EVENT:
-    case ID_PREV_LINE_EVENT:
-        OnNextLineEvent(nId == ID_NEXT_LINE_EVENT);
-        return;
-    case ID_FIND:
-        OnFind();
-        return;
-    case ID_FIND_NEXT:
-    case ID_FIND_PREV:
-        OnFindNext(nId == ID_FIND_NEXT);
-        return;
-    default:
-        break;
-    }
-    const auto it = m_appCommands.find(nId);
-    if (it != m_appCommands.end() && it->second)
-        it->second();
-}
-
-void CMainFrame::OnDisplayHex() {
-    SetDisplayMode(DISPLAY_HEX);
-}
-
-void CMainFrame::OnDisplayPureHex() {
-    SetDisplayMode(DISPLAY_PURE_HEX);
-}
-
-void CMainFrame::OnDisplayAscii() {
-    SetDisplayMode(DISPLAY_ASCII);
-}
-
-void CMainFrame::SetDisplayMode(int nMode) {
-    for (const SDisplayCommand& command : kDisplayCommands)
-        SetCommandChecked(command.nCommandId, command.nMode == nMode);
-    GetSettings().m_strDisplay = DisplayModeWord(nMode);
-    UpdateStatusBar();
-}
-
-void CMainFrame::OnStop() {
-    if (IsCommandChecked(ID_CAPTURE_STOP)) {
-        SetCommandChecked(ID_CAPTURE_STOP, false);
-        UpdateCaptureState();
-    } else {
-        SetCommandChecked(ID_CAPTURE_STOP, true);
-        UpdateCaptureState();
-        ForceRefresh();
-    }
-    UpdateStatusBar();
-}
-
-void CMainFrame::OnEditClearAll() {
-    OnClearView(false);
-}
-
-void CMainFrame::OnBufferSize() {
-    CBufferSizeDlg dlg(m_module, this);
-    dlg.m_pSettings = &GetSettings();
-    if (dlg.DoModal() != IDOK)
-        return;
-    // Even the same size starts a new capture in freshly made buffers.
-    ClearCapture(false);
-}
-
-void CMainFrame::OnTimeBase() {
-    // Records taken in from now on carry the new time base.
-    CTimeBaseDlg dlg(m_module, this);
-    dlg.m_pSettings = &GetSettings();
-    if (dlg.DoModal() == IDOK)
-        ShowSelectionSpan();
-}
-
-void CMainFrame::OnLanguage() {
-    CLanguageDlg dlg(m_module, this);
-    dlg.m_pSettings = &GetSettings();
-    if (dlg.DoModal() == IDOK)
-        ShowMessage(IDS_LANGUAGE_CHANGED);
-}
-
-void CMainFrame::OnLogging() {
-    CLoggingDlg dlg(m_module, this);
-    dlg.m_pSettings = &GetSettings();
-    dlg.DoModal();
-}
-
-void CMainFrame::OnHelpText() {
-    CHelpTextDlg dlg(m_module, this);
-    dlg.DoModal();
-}
-
-void CMainFrame::OnPortSettings() {
-    CPortSettingsDlg dlg(m_module, this);
-    dlg.m_pSettings = &GetSettings();
-    if (dlg.DoModal() != IDOK)
-        return;
-    // The ports reopen by the new map; the file gets it when the settings
-    // are saved.
-    SetSerialDeviceMap(GetSettings().m_devices);
-    ClosePorts();
-    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
-                   [this](int nStringId) { ShowMessage(nStringId); });
-    UpdateCaptureState();
-}
-
-void CMainFrame::OnTriggerSettings() {
-    CTriggerDlg dlg(m_module, this);
-    dlg.m_pSettings = &GetSettings();
-    if (dlg.DoModal() != IDOK)
-        return;
-    // The trigger waits for its start sequence again, with the new settings.
-    ResetTrigger();
-    LoadTriggerSequences();
-}
-
-void CMainFrame::OnFilePrint() {
-    if (CCaptureView* pView = ActiveView())
-        m_pPrint->OnFilePrint(pView->GetPrintLayout());
-}
-
-void CMainFrame::OnFilePrintSetup() {
-    m_pPrint->OnFilePrintSetup();
-}
-
-void CMainFrame::OnFilePrintPreview() {
-    if (CCaptureView* pView = ActiveView())
-        m_pPrint->OnFilePrintPreview(pView->GetPrintLayout());
-}
-
-void CMainFrame::OnNextLineEvent(bool bForward) {
-    CCaptureView* pView = ActiveView();
-    if (pView == nullptr)
-        return;
-    switch (JumpToLineEvent(*pView, bForward)) {
-    case CSearchResult::Found:
-        m_wndStatusBar->clearMessage();
-        break;
-    case CSearchResult::Wrapped:
-        m_wndStatusBar->showMessage(ModuleText(IDS_FIND_WRAPPED), 3000);
-        break;
-    case CSearchResult::NotFound:
-        m_wndStatusBar->showMessage(ModuleText(IDS_NO_LINE_EVENT), 3000);
-        break;
-    }
-}
-
-void CMainFrame::OnFind() {
-    m_pFindBar->SetPorts(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort);
-    m_pFindBar->Activate();
-}
-
-void CMainFrame::OnFindNext(bool bForward) {
-    const std::vector<uint8_t> sequence = m_pFindBar->GetSequence();
-    if (!m_pFindBar->isVisible() || sequence.empty()) {
-        // Nothing to find yet: the bar asks for it.
-        OnFind();
-        return;
-    }
-    CCaptureView* pView = ActiveView();
-    if (pView == nullptr)
-        return;
-    switch (FindInView(*pView, sequence, m_pFindBar->GetPort(), bForward)) {
-    case CSearchResult::Found:
-        m_pFindBar->SetResult(QString());
-        break;
-    case CSearchResult::Wrapped:
-        m_pFindBar->SetResult(ModuleText(IDS_FIND_WRAPPED));
-        break;
-    case CSearchResult::NotFound:
-        m_pFindBar->SetResult(ModuleText(IDS_FIND_NOT_FOUND));
-        break;
-    }
 }
 
 // ---------------------------------------------------------------- host

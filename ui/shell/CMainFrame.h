@@ -1,11 +1,13 @@
 #pragma once
 #include "core/CCaptureControl.h"
 #include "core/CCaptureHost.h"
+#include "ui/shell/CStatusBar.h"
 
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 
 class CResourceModule;
@@ -17,9 +19,7 @@ class ComChildFrame;
 class ComEditView;
 class ComListView;
 class QAction;
-class QLabel;
 class QMdiArea;
-class QStatusBar;
 
 // The application's main window: the capture controller joined with a Qt
 // main window whose workspace holds the single child window of the current
@@ -65,16 +65,16 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void SetLayout(const std::string& strLayout);
     void TileChildren();
 
-    // Command handlers.
+    // Runs the handler of command nId: the frame's own, from its command
+    // table, or the application object's.
     void OnCommand(int nId);
+    // Command handlers (ui/shell/CMainFrameCommands.cpp).
     void OnDisplayHex();
     void OnDisplayPureHex();
     void OnDisplayAscii();
-    // Checks the command of display mode nMode (DISPLAY_...), unchecks the
-    // other two and keeps the mode's word in the settings.
-    void SetDisplayMode(int nMode);
     void OnStop();
     void OnEditClearAll();
+    void OnAppExit();
     void OnBufferSize();
     void OnTimeBase();
     void OnLanguage();
@@ -87,15 +87,18 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnFilePrint();
     void OnFilePrintSetup();
     void OnFilePrintPreview();
-    void OnNextLineEvent(bool bForward);
+    void OnNextLineEvent();
+    void OnPrevLineEvent();
     void OnFind();
-    void OnFindNext(bool bForward);
+    void OnFindNext();
+    void OnFindPrev();
+    // Checks the command of display mode nMode (DISPLAY_...), unchecks the
+    // other two and keeps the mode's word in the settings.
+    void SetDisplayMode(int nMode);
 
     // The action of a menu command, or null when the menu has none.
     QAction* FindCommand(int nId) const;
-    // The status pane's text: 0 to 4, 5 and 6 the line events of the first
-    // and the second interface, 7 the time between the selected records.
-    QString GetPaneText(int nPane) const;
+    QString GetPaneText(EStatusPane ePane) const;
     CFindBar* GetFindBar() const { return m_pFindBar; }
     bool IsClosed() const { return m_bClosed; }
     // Printing; made with the frame's menu.
@@ -122,10 +125,25 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void moveEvent(QMoveEvent* pEvent) override;
 
   private:
-    // Tests reach the status bar through it.
+    // Tests reach the status bar and the command table through it.
     friend class CMainFrameProbe;
 
-    bool CreateStatusBar();
+    // The frame's command table: each menu command the frame handles
+    // itself, and its handler. The menu enables what it lists and OnCommand
+    // runs from it, so the two cannot disagree.
+    struct SCommand {
+        int nId;
+        void (CMainFrame::*pHandler)();
+    };
+    static std::span<const SCommand> GetCommandTable();
+    static const SCommand* FindFrameCommand(int nId);
+    // True when the frame or the application object handles nId.
+    bool IsCommandHandled(int nId) const;
+
+    // The handlers shared by a command and its reverse.
+    void GoToLineEvent(bool bForward);
+    void FindSequence(bool bForward);
+
     CCaptureView* ActiveView();
     void ShowMessageBox(const QString& strText);
     void ShutDown();
@@ -133,13 +151,13 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // to replace those that do.
     bool AskReplaceCaptureFiles(const std::string& strBase);
 
-    // The time between the first and the last selected record, in pane 7.
+    // The time between the first and the last selected record, in its pane.
     void ShowSelectionSpan();
     QString ModuleText(int nId) const;
 
     ComEditView* m_pEditView = nullptr;
     ComListView* m_pListView = nullptr;
-    QStatusBar* m_wndStatusBar = nullptr;
+    CStatusBar* m_wndStatusBar = nullptr;
 
     const CResourceModule& m_module;
     const COemBitmap& m_bitmap;
@@ -148,8 +166,6 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     std::map<int, QAction*> m_actions;
     QMdiArea* m_pMdiArea = nullptr;
     ComChildFrame* m_pChild = nullptr;
-    static constexpr int kPanes = 8;
-    QLabel* m_panes[kPanes] = {};
     CFindBar* m_pFindBar = nullptr;
     QTimer m_timer;
     QString m_strAppName;

@@ -28,19 +28,27 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QProcess>
-#include <QStatusBar>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <set>
 #include <unistd.h>
 
 namespace {
 
 QString Text(const std::string& str) {
     return QString::fromStdString(Win1252ToUtf8(str));
+}
+
+void CollectCommands(const std::vector<CMenuEntry>& entries, std::set<int>& commands) {
+    for (const CMenuEntry& entry : entries) {
+        if (entry.m_eKind == CMenuEntry::Command)
+            commands.insert(entry.m_nId);
+        CollectCommands(entry.m_children, commands);
+    }
 }
 
 // Two pseudo-terminals whose device ends stand in for the two ports.
@@ -132,14 +140,43 @@ TEST_F(AppFrameTest, StartsWithEachModuleFromTheExecutablesDirectory) {
         EXPECT_TRUE(Checked(ID_DISPLAY_HEX));
         EXPECT_TRUE(Checked(ID_ARRANGE_HORIZONTAL));
         EXPECT_NE(dynamic_cast<ComEditFrame*>(m_pApp->GetChild()), nullptr);
-        EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_STOPPED));
-        EXPECT_EQ(Frame().GetPaneText(2), ModuleText(IDS_STATUS_HORIZONTAL));
-        EXPECT_EQ(Frame().GetPaneText(3), ModuleText(IDS_STATUS_HEX));
+        EXPECT_EQ(Frame().GetPaneText(EStatusPane::Capture), ModuleText(IDS_STATUS_STOPPED));
+        EXPECT_EQ(Frame().GetPaneText(EStatusPane::Layout), ModuleText(IDS_STATUS_HORIZONTAL));
+        EXPECT_EQ(Frame().GetPaneText(EStatusPane::DisplayMode), ModuleText(IDS_STATUS_HEX));
         // Each pane is as wide as its indicator string.
-        auto* pPane = CMainFrameProbe(Frame()).m_wndStatusBar->findChildren<QLabel*>().value(0);
+        const QLabel* pPane =
+            CMainFrameProbe(Frame()).m_wndStatusBar->GetPane(EStatusPane::Capture);
         ASSERT_NE(pPane, nullptr);
         EXPECT_GE(pPane->width(),
                   pPane->fontMetrics().horizontalAdvance(ModuleText(IDS_STATUS_STOPPED)));
+        m_pApp.reset();
+    }
+}
+
+// A menu command works or is visibly disabled, in every module: each has a
+// handler (the frame's command table or the application object) and is
+// enabled, or is one the program leaves disabled on purpose. No handler
+// waits for a command that no menu offers.
+TEST_F(AppFrameTest, EveryMenuCommandIsHandledOrDeliberatelyDisabled) {
+    // Menu commands left disabled on purpose: none at present.
+    const std::set<int> leftDisabled;
+    for (const char* pLanguage : {"Deutsch", "English"}) {
+        SCOPED_TRACE(pLanguage);
+        ASSERT_TRUE(Start(std::string("Sprache=") + pLanguage + "\nStop-Modus=1"));
+        std::vector<CMenuEntry> entries;
+        ASSERT_TRUE(m_pApp->m_languageModule.LoadMenu(IDR_MAINFRAME, entries));
+        std::set<int> menuCommands;
+        CollectCommands(entries, menuCommands);
+        const std::set<int> handled = CMainFrameProbe(Frame()).HandledCommands();
+        for (int nId : menuCommands) {
+            const bool bHandled = handled.count(nId) != 0;
+            EXPECT_NE(bHandled, leftDisabled.count(nId) != 0) << nId;
+            const QAction* pAction = Frame().FindCommand(nId);
+            ASSERT_NE(pAction, nullptr) << nId;
+            EXPECT_EQ(pAction->isEnabled(), bHandled) << nId;
+        }
+        for (int nId : handled)
+            EXPECT_EQ(menuCommands.count(nId), 1u) << nId;
         m_pApp.reset();
     }
 }
@@ -218,7 +255,7 @@ TEST_F(AppFrameTest, AnyLayoutButHorizontalStartsTheListAndIsSavedAsVertikal) {
     EXPECT_NE(Frame().GetListView(), nullptr);
     EXPECT_TRUE(Checked(ID_ARRANGE_VERTICAL));
     EXPECT_FALSE(Checked(ID_ARRANGE_HORIZONTAL));
-    EXPECT_EQ(Frame().GetPaneText(2), ModuleText(IDS_STATUS_VERTICAL));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::Layout), ModuleText(IDS_STATUS_VERTICAL));
     m_pApp->ExitInstance();
     const std::string strSaved = m_dir.ReadFile("VOMAR.INI");
     EXPECT_NE(strSaved.find("Darstellung=Vertikal"), std::string::npos) << strSaved;
@@ -251,7 +288,7 @@ TEST_F(AppFrameTest, DisplayCommandsMoveTheCheckMarkAndPaneThree) {
         Command(c.nCommand);
         for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII})
             EXPECT_EQ(Checked(nId), nId == c.nCommand) << nId;
-        EXPECT_EQ(Frame().GetPaneText(3), ModuleText(c.nPaneString));
+        EXPECT_EQ(Frame().GetPaneText(EStatusPane::DisplayMode), ModuleText(c.nPaneString));
         EXPECT_EQ(Frame().GetSettings().m_strDisplay, c.pSetting);
     }
     // Records taken in afterwards carry the mode; those before keep theirs.
@@ -268,7 +305,7 @@ TEST_F(AppFrameTest, UnknownDisplayNameChecksNoModeAndRendersHex) {
     ASSERT_TRUE(Start("Stop-Modus=1\nAnzeige=Oktal"));
     for (int nId : {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII})
         EXPECT_FALSE(Checked(nId)) << nId;
-    EXPECT_EQ(Frame().GetPaneText(3), ModuleText(IDS_STATUS_HEX));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::DisplayMode), ModuleText(IDS_STATUS_HEX));
 }
 
 TEST_F(AppFrameTest, StopTwiceClosesAndReopensBothPorts) {
@@ -278,14 +315,14 @@ TEST_F(AppFrameTest, StopTwiceClosesAndReopensBothPorts) {
     ASSERT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
     ASSERT_NE(CCaptureProbe(Frame()).m_pReader2, nullptr);
     EXPECT_TRUE(CCaptureProbe(Frame()).m_pReader1->IsActive());
-    EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_RUNNING));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::Capture), ModuleText(IDS_STATUS_RUNNING));
 
     Command(ID_CAPTURE_STOP);
     EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
     EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
     EXPECT_EQ(CCaptureProbe(Frame()).m_pReader2, nullptr);
     EXPECT_EQ(Frame().GetSettings().m_nStopMode, 1);
-    EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_STOPPED));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::Capture), ModuleText(IDS_STATUS_STOPPED));
 
     Command(ID_CAPTURE_STOP);
     EXPECT_FALSE(Checked(ID_CAPTURE_STOP));
@@ -293,7 +330,7 @@ TEST_F(AppFrameTest, StopTwiceClosesAndReopensBothPorts) {
     EXPECT_TRUE(CCaptureProbe(Frame()).m_pReader1->IsActive());
     EXPECT_TRUE(CCaptureProbe(Frame()).m_pReader2->IsActive());
     EXPECT_EQ(Frame().GetSettings().m_nStopMode, 0);
-    EXPECT_EQ(Frame().GetPaneText(1), ModuleText(IDS_STATUS_RUNNING));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::Capture), ModuleText(IDS_STATUS_RUNNING));
     EXPECT_TRUE(m_closer.Texts().isEmpty());
 }
 
@@ -320,7 +357,7 @@ TEST_F(AppFrameTest, ClearCaptureWhileStoppedStaysStoppedAndEmpties) {
     EXPECT_TRUE(Checked(ID_CAPTURE_STOP));
     EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
     EXPECT_TRUE(Frame().GetEditView()->toPlainText().isEmpty());
-    EXPECT_EQ(Frame().GetPaneText(4),
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::BufferFill),
               Text(PrintfDouble(m_pApp->m_languageModule.LoadString(IDS_STATUS_BUFFER_FILL), 0.0)));
 }
 

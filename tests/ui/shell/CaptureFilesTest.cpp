@@ -168,7 +168,7 @@ TEST_F(CaptureFilesTest, LoadShowsTheFileWithThePortsClosedUntilTheCaptureStateI
     EXPECT_EQ(CCaptureProbe(Frame()).m_pReader2, nullptr);
     EXPECT_FALSE(Frame().IsCommandChecked(ID_CAPTURE_STOP));
     EXPECT_EQ(Frame().GetEditView()->GetText().GetLine1().substr(0, 9), "Com 1: 41");
-    EXPECT_EQ(Frame().GetPaneText(4).toStdString(),
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::BufferFill).toStdString(),
               Win1252ToUtf8(PrintfDouble(
                   m_pApp->m_languageModule.LoadString(IDS_STATUS_BUFFER_FILL), 10 / 1024.0)));
     // Stop chosen twice applies the capture state: the ports reopen on a
@@ -206,7 +206,7 @@ TEST_F(CaptureFilesTest, LoadedLineEventsAreCountedByTheirInterface) {
     ASSERT_EQ(Frame().GetCount(), 4);
     EXPECT_EQ(Frame().GetLineEvents(1), 1);
     EXPECT_EQ(Frame().GetLineEvents(2), 2);
-    EXPECT_EQ(Frame().GetPaneText(6).toStdString(),
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::SecondPort).toStdString(),
               Win1252ToUtf8(FormatMessageText(
                   m_pApp->m_languageModule.LoadString(IDS_STATUS_LINE_EVENTS), {"2", "2"})));
 }

@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -188,11 +187,11 @@ TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
     }
 
     Frame().UpdateStatusBar();
-    EXPECT_EQ(Frame().GetPaneText(5), "COM1 errors: 3");
-    EXPECT_EQ(Frame().GetPaneText(6), "COM2 errors: 1");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::FirstPort), "COM1 errors: 3");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::SecondPort), "COM2 errors: 1");
     // A new capture counts from zero.
     Command(ID_CAPTURE_CLEAR);
-    EXPECT_EQ(Frame().GetPaneText(5), "COM1 errors: 0");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::FirstPort), "COM1 errors: 0");
 }
 
 TEST_P(ViewSearchTest, NextAndPreviousLineEventGoRoundAndSayWhenThereIsNone) {
@@ -200,7 +199,7 @@ TEST_P(ViewSearchTest, NextAndPreviousLineEventGoRoundAndSayWhenThereIsNone) {
     Feed(Bytes(1, "ABC"));
     Command(ID_NEXT_LINE_EVENT);
     EXPECT_EQ(Selected(), "");
-    EXPECT_EQ(Frame().statusBar()->currentMessage(), ModuleText(IDS_NO_LINE_EVENT));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::Message), ModuleText(IDS_NO_LINE_EVENT));
 
     Feed({{2, VALUE_FRAMING, 10'000'000},
           {1, 'D', 11'000'000},
@@ -213,7 +212,7 @@ TEST_P(ViewSearchTest, NextAndPreviousLineEventGoRoundAndSayWhenThereIsNone) {
     // No further event: round to the first, and the status bar says so.
     Command(ID_NEXT_LINE_EVENT);
     EXPECT_EQ(Selected(), "2:9010");
-    EXPECT_EQ(Frame().statusBar()->currentMessage(), ModuleText(IDS_FIND_WRAPPED));
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::Message), ModuleText(IDS_FIND_WRAPPED));
     Command(ID_PREV_LINE_EVENT);
     EXPECT_EQ(Selected(), "1:1001");
     Command(ID_PREV_LINE_EVENT);
@@ -346,11 +345,11 @@ TEST_P(ViewSearchTest, TwoSelectedRecordsShowTheTimeBetweenThemInTheTimeBase) {
         SCOPED_TRACE(c.nTimeBase);
         Frame().GetSettings().m_nTimeBase = c.nTimeBase;
         SelectTwo(Frame(), Horizontal(), c.nFirst, c.nLast);
-        EXPECT_EQ(Frame().GetPaneText(7).toStdString(), c.pszExpected);
+        EXPECT_EQ(Frame().GetPaneText(EStatusPane::SelectionSpan).toStdString(), c.pszExpected);
     }
     // One record alone has no interval.
     View().SelectRecords({2});
-    EXPECT_EQ(Frame().GetPaneText(7), "");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::SelectionSpan), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ViewSearchTest, ::testing::Values("Horizontal", "Vertikal"));

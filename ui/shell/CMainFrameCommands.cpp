@@ -1,0 +1,386 @@
+// The main frame's command table and its command handlers: display mode,
+// stop, clear, the option dialogs, printing, line events and find, and the
+// Save and Load commands with their file chooser and the one overwrite
+// prompt for both files written.
+#include "ui/shell/CMainFrame.h"
+
+#include "core/CaptureFile.h"
+#include "core/MessageText.h"
+#include "platform/CResourceModule.h"
+#include "platform/CSerialDeviceMap.h"
+#include "platform/Win1252.h"
+#include "platform/Win1252Qt.h"
+#include "render/ValueFormat.h"
+#include "res/ResourceIds.h"
+#include "serial/CheckForceFifo.h"
+#include "settings/CSettings.h"
+#include "ui/dialogs/CBufferSizeDlg.h"
+#include "ui/dialogs/CHelpTextDlg.h"
+#include "ui/dialogs/CLanguageDlg.h"
+#include "ui/dialogs/CLoggingDlg.h"
+#include "ui/dialogs/CPortSettingsDlg.h"
+#include "ui/dialogs/CTimeBaseDlg.h"
+#include "ui/dialogs/CTriggerDlg.h"
+#include "ui/dialogs/FileFailureText.h"
+#include "ui/print/CPrintCommands.h"
+#include "ui/shell/CSignalCloser.h"
+#include "ui/views/CCaptureView.h"
+#include "ui/views/CFindBar.h"
+#include "ui/views/ViewSearch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <span>
+
+// ---------------------------------------------------------------- table
+
+std::span<const CMainFrame::SCommand> CMainFrame::GetCommandTable() {
+    // In the order of the menu; the application object's commands (layout,
+    // about) come through SetAppCommands.
+    static constexpr SCommand kCommands[] = {
+        {ID_CAPTURE_SAVE, &CMainFrame::OnSaveCapture},
+        {ID_CAPTURE_LOAD, &CMainFrame::OnLoadCapture},
+        {ID_FILE_PRINT, &CMainFrame::OnFilePrint},
+        {ID_FILE_PRINT_SETUP, &CMainFrame::OnFilePrintSetup},
+        {ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview},
+        {ID_APP_EXIT, &CMainFrame::OnAppExit},
+        {ID_CAPTURE_STOP, &CMainFrame::OnStop},
+        {ID_EDIT_CLEAR_ALL, &CMainFrame::OnEditClearAll},
+        {ID_CAPTURE_CLEAR, &CMainFrame::OnClearCapture},
+        {ID_TRIGGER_SETTINGS, &CMainFrame::OnTriggerSettings},
+        {ID_LOGGING, &CMainFrame::OnLogging},
+        {ID_DISPLAY_HEX, &CMainFrame::OnDisplayHex},
+        {ID_DISPLAY_PURE_HEX, &CMainFrame::OnDisplayPureHex},
+        {ID_DISPLAY_ASCII, &CMainFrame::OnDisplayAscii},
+        {ID_TIME_BASE, &CMainFrame::OnTimeBase},
+        {ID_NEXT_LINE_EVENT, &CMainFrame::OnNextLineEvent},
+        {ID_PREV_LINE_EVENT, &CMainFrame::OnPrevLineEvent},
+        {ID_FIND, &CMainFrame::OnFind},
+        {ID_FIND_NEXT, &CMainFrame::OnFindNext},
+        {ID_FIND_PREV, &CMainFrame::OnFindPrev},
+        {ID_PORT_SETTINGS, &CMainFrame::OnPortSettings},
+        {ID_BUFFER_SIZE, &CMainFrame::OnBufferSize},
+        {ID_LANGUAGE, &CMainFrame::OnLanguage},
+        {ID_HELP_TEXT, &CMainFrame::OnHelpText},
+    };
+    return kCommands;
+}
+
+const CMainFrame::SCommand* CMainFrame::FindFrameCommand(int nId) {
+    for (const SCommand& command : GetCommandTable()) {
+        if (command.nId == nId)
+            return &command;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::IsCommandHandled(int nId) const {
+    return FindFrameCommand(nId) != nullptr || m_appCommands.count(nId) != 0;
+}
+
+void CMainFrame::OnCommand(int nId) {
+    if (const SCommand* pCommand = FindFrameCommand(nId)) {
+        (this->*pCommand->pHandler)();
+        return;
+    }
+    const auto it = m_appCommands.find(nId);
+    if (it != m_appCommands.end() && it->second)
+        it->second();
+}
+
+// ---------------------------------------------------------------- capture
+
+void CMainFrame::OnDisplayHex() {
+    SetDisplayMode(DISPLAY_HEX);
+}
+
+void CMainFrame::OnDisplayPureHex() {
+    SetDisplayMode(DISPLAY_PURE_HEX);
+}
+
+void CMainFrame::OnDisplayAscii() {
+    SetDisplayMode(DISPLAY_ASCII);
+}
+
+void CMainFrame::OnStop() {
+    if (IsCommandChecked(ID_CAPTURE_STOP)) {
+        SetCommandChecked(ID_CAPTURE_STOP, false);
+        UpdateCaptureState();
+    } else {
+        SetCommandChecked(ID_CAPTURE_STOP, true);
+        UpdateCaptureState();
+        ForceRefresh();
+    }
+    UpdateStatusBar();
+}
+
+void CMainFrame::OnEditClearAll() {
+    OnClearView(false);
+}
+
+void CMainFrame::OnAppExit() {
+    close();
+}
+
+// ---------------------------------------------------------------- dialogs
+
+namespace {
+
+// Runs a dialog that edits the settings record; true when it was confirmed.
+template <class TDialog>
+bool RunOptionDialog(const CResourceModule& module, QWidget* pParent, CSettings& settings) {
+    TDialog dlg(module, pParent);
+    dlg.m_pSettings = &settings;
+    return dlg.DoModal() == IDOK;
+}
+
+} // namespace
+
+void CMainFrame::OnBufferSize() {
+    // Even the same size starts a new capture in freshly made buffers.
+    if (RunOptionDialog<CBufferSizeDlg>(m_module, this, GetSettings()))
+        ClearCapture(false);
+}
+
+void CMainFrame::OnTimeBase() {
+    // Records taken in from now on carry the new time base.
+    if (RunOptionDialog<CTimeBaseDlg>(m_module, this, GetSettings()))
+        ShowSelectionSpan();
+}
+
+void CMainFrame::OnLanguage() {
+    if (RunOptionDialog<CLanguageDlg>(m_module, this, GetSettings()))
+        ShowMessage(IDS_LANGUAGE_CHANGED);
+}
+
+void CMainFrame::OnLogging() {
+    RunOptionDialog<CLoggingDlg>(m_module, this, GetSettings());
+}
+
+void CMainFrame::OnHelpText() {
+    CHelpTextDlg dlg(m_module, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::OnPortSettings() {
+    if (!RunOptionDialog<CPortSettingsDlg>(m_module, this, GetSettings()))
+        return;
+    // The ports reopen by the new map; the file gets it when the settings
+    // are saved.
+    SetSerialDeviceMap(GetSettings().m_devices);
+    ClosePorts();
+    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
+                   [this](int nStringId) { ShowMessage(nStringId); });
+    UpdateCaptureState();
+}
+
+void CMainFrame::OnTriggerSettings() {
+    if (!RunOptionDialog<CTriggerDlg>(m_module, this, GetSettings()))
+        return;
+    // The trigger waits for its start sequence again, with the new settings.
+    ResetTrigger();
+    LoadTriggerSequences();
+}
+
+// ---------------------------------------------------------------- printing
+
+void CMainFrame::OnFilePrint() {
+    if (CCaptureView* pView = ActiveView())
+        m_pPrint->OnFilePrint(pView->GetPrintLayout());
+}
+
+void CMainFrame::OnFilePrintSetup() {
+    m_pPrint->OnFilePrintSetup();
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    if (CCaptureView* pView = ActiveView())
+        m_pPrint->OnFilePrintPreview(pView->GetPrintLayout());
+}
+
+// ---------------------------------------------------------------- search
+
+void CMainFrame::OnNextLineEvent() {
+    GoToLineEvent(true);
+}
+
+void CMainFrame::OnPrevLineEvent() {
+    GoToLineEvent(false);
+}
+
+void CMainFrame::GoToLineEvent(bool bForward) {
+    CCaptureView* pView = ActiveView();
+    if (pView == nullptr)
+        return;
+    switch (JumpToLineEvent(*pView, bForward)) {
+    case CSearchResult::Found:
+        m_wndStatusBar->clearMessage();
+        break;
+    case CSearchResult::Wrapped:
+        m_wndStatusBar->ShowPassingMessage(IDS_FIND_WRAPPED);
+        break;
+    case CSearchResult::NotFound:
+        m_wndStatusBar->ShowPassingMessage(IDS_NO_LINE_EVENT);
+        break;
+    }
+}
+
+void CMainFrame::OnFind() {
+    m_pFindBar->SetPorts(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort);
+    m_pFindBar->Activate();
+}
+
+void CMainFrame::OnFindNext() {
+    FindSequence(true);
+}
+
+void CMainFrame::OnFindPrev() {
+    FindSequence(false);
+}
+
+void CMainFrame::FindSequence(bool bForward) {
+    const std::vector<uint8_t> sequence = m_pFindBar->GetSequence();
+    if (!m_pFindBar->isVisible() || sequence.empty()) {
+        // Nothing to find yet: the bar asks for it.
+        OnFind();
+        return;
+    }
+    CCaptureView* pView = ActiveView();
+    if (pView == nullptr)
+        return;
+    switch (FindInView(*pView, sequence, m_pFindBar->GetPort(), bForward)) {
+    case CSearchResult::Found:
+        m_pFindBar->SetResult(QString());
+        break;
+    case CSearchResult::Wrapped:
+        m_pFindBar->SetResult(ModuleText(IDS_FIND_WRAPPED));
+        break;
+    case CSearchResult::NotFound:
+        m_pFindBar->SetResult(ModuleText(IDS_FIND_NOT_FOUND));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- capture files
+
+namespace {
+
+constexpr char kBinarySuffix[] = ".BIN";
+constexpr char kTextSuffix[] = ".TXT";
+
+// Each chooser opens in the folder the last one was confirmed in, for the
+// rest of the session.
+QString& LastFolder() {
+    static QString s_strFolder;
+    return s_strFolder;
+}
+
+// Qt's own dialog, so it behaves alike on every desktop and offscreen. The
+// filter names both letter cases, since "Messung.TXT" is a capture file too
+// on a case-sensitive file system.
+bool ChooseCaptureFile(QWidget* pParent, bool bSave, const QString& strSelect,
+                       std::string& strPath) {
+    QFileDialog dialog(pParent);
+    dialog.setObjectName(bSave ? QStringLiteral("saveCaptureDialog")
+                               : QStringLiteral("loadCaptureDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The save command asks itself, about the two files it really writes.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Open takes a name that is not there too: "Messung.txt" stands for
+    // "Messung.BIN" whether or not the text file exists.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilter(QStringLiteral("Text (*.txt *.TXT)"));
+    if (!LastFolder().isEmpty() && QDir(LastFolder()).exists())
+        dialog.setDirectory(LastFolder());
+    dialog.selectFile(strSelect);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QFileInfo chosen(dialog.selectedFiles().first());
+    LastFolder() = chosen.absolutePath();
+    strPath = QFile::encodeName(chosen.absoluteFilePath()).toStdString();
+    return true;
+}
+
+} // namespace
+
+bool CMainFrame::AskReplaceCaptureFiles(const std::string& strBase) {
+    std::string strExisting;
+    for (const char* pszSuffix : {kBinarySuffix, kTextSuffix}) {
+        if (QFileInfo::exists(QFile::decodeName((strBase + pszSuffix).c_str())))
+            strExisting += (strExisting.empty() ? "" : "\n") + Utf8ToWin1252(strBase + pszSuffix);
+    }
+    if (strExisting.empty())
+        return true;
+    if (CSignalCloser::IsCloseRequested())
+        return false;
+    QMessageBox box(
+        QMessageBox::Question, m_strAppName,
+        ToQString(FillArguments(m_module.LoadString(IDS_CAPTURE_REPLACE), {strExisting})),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void CMainFrame::OnSaveCapture() {
+    // Declining to replace existing files goes back to the chooser, with
+    // the name chosen, as a save dialog's own prompt would.
+    QString strSelect = QStringLiteral("Vomar.txt");
+    std::string strBase;
+    for (;;) {
+        std::string strChosen;
+        if (!ChooseCaptureFile(this, true, strSelect, strChosen))
+            return;
+        strBase = CaptureBaseName(strChosen);
+        if (AskReplaceCaptureFiles(strBase))
+            break;
+        strSelect = QFile::decodeName(strChosen.c_str());
+    }
+    ClosePorts();
+    const std::span<const ComRecord> records(GetCurrentBuffer(),
+                                             GetCurrentBuffer() ? size_t(GetCount()) : 0);
+    CCaptureFileError error;
+    if (!WriteCaptureBinary(strBase + kBinarySuffix, records, error) ||
+        !WriteCaptureText(strBase + kTextSuffix, records, error)) {
+        // The ports stay closed, so the capture is still there to be saved
+        // elsewhere.
+        ShowMessageText(CaptureFileFailureText(m_module, error));
+        return;
+    }
+    UpdateCaptureState();
+}
+
+void CMainFrame::OnLoadCapture() {
+    std::string strChosen;
+    if (!ChooseCaptureFile(this, false, QStringLiteral("Vomar.txt"), strChosen))
+        return;
+    OnClearCapture();
+    ClosePorts();
+    // Only the binary companion of the chosen name is read.
+    const std::string strPath = CaptureBaseName(strChosen) + kBinarySuffix;
+    const std::span<ComRecord> buffer(GetCurrentBuffer(),
+                                      GetCurrentBuffer() ? size_t(GetBufferSize()) : 0);
+    CCaptureReadResult result;
+    CCaptureFileError error;
+    const bool bRead = ReadCaptureBinary(strPath, buffer, result, error);
+    if (error.m_eStage == CCaptureFileError::Open) {
+        ShowMessageText(CaptureFileFailureText(m_module, error));
+        UpdateCaptureState();
+        return;
+    }
+    // What was read stays, also after a read error part-way; the ports stay
+    // closed until the capture state is applied again.
+    SetLoadedCount(static_cast<int>(result.nRecords));
+    RefillView();
+    UpdateStatusBar();
+    if (!bRead)
+        ShowMessageText(CaptureFileFailureText(m_module, error));
+    else if (result.nLeftOut > 0)
+        ShowMessageText(
+            FillArguments(m_module.LoadString(IDS_LOAD_RECORDS_LEFT_OUT),
+                          {std::to_string(result.nLeftOut), std::to_string(GetBufferSize())}));
+}
