@@ -13,7 +13,7 @@
 //   build/bench/vomar-app-bench [bytes-per-port] [rate-per-port]
 //
 // Not run by the test suite; the figures go to standard output.
-#include "../../tests/app/AppTestSupport.h"
+#include "tests/support/AppTestSupport.h"
 
 #include "res/ResourceIds.h"
 #include "tools/linesim/LinePattern.h"
