@@ -71,9 +71,9 @@ class CResourceModule {
     bool LoadString(int nId, std::string& strText) const;
     std::string LoadString(int nId) const;
     std::vector<int> GetStringIds() const;
-    // A message with one number, such as string 143: the number replaces the
-    // text's first "%1" or "%d"; a text with neither gets it appended after
-    // one blank.
+    // A message with one number, such as IDS_FILE_OPEN_ERROR: the number
+    // replaces the text's first "%1" or "%d"; a text with neither gets it
+    // appended after one blank.
     std::string FormatWithNumber(int nId, long long nValue) const;
 
     // The menu of that id. FALSE when the module has none or its description

@@ -1,8 +1,8 @@
 #pragma once
 
-// The cause numbers of the old framework's file exception, which message 143
-// shows: capture files written elsewhere and the people who read those
-// messages know them by these numbers.
+// The cause numbers of the old framework's file exception, which
+// IDS_FILE_OPEN_ERROR shows: capture files written elsewhere and the people
+// who read those messages know them by these numbers.
 enum EFileErrorCause {
     FileCauseNone = 0,
     FileCauseGeneric = 1,

@@ -14,7 +14,8 @@ constexpr std::string_view kControlNames[33] = {
     "<ESC>", "<FS >", "<GS >", "<RS >", "<US >", "<SPC>",
 };
 
-// Names of the line errors 9010..9015.
+// Names of the line errors, VALUE_FRAMING to VALUE_TX_FULL of
+// records/ValueCodes.h.
 constexpr std::string_view kErrorNames[6] = {"!Frm!", "!IOE!", "!CBO!", "!IBO!", "!PEr!", "!TBF!"};
 
 constexpr int kBreak = 1001;

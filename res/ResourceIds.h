@@ -37,8 +37,9 @@ constexpr int IDS_PRINT_TITLE = 147;     // left part of the printed header
 constexpr int IDS_HELP_FILE_NAME = 148;
 constexpr int IDS_SAME_INTERFACE = 149;
 
-// Status bar panes. 152, 150, 156 and 171 are also the panes' indicator ids
-// and fix the panes' widths.
+// Status bar panes. IDS_STATUS_STOPPED, IDS_STATUS_HORIZONTAL,
+// IDS_STATUS_PURE_HEX and IDS_STATUS_BUFFER_FILL are also the panes'
+// indicator ids and fix the panes' widths.
 constexpr int IDS_STATUS_HORIZONTAL = 150;  // pane 2, layout "Horizontal"
 constexpr int IDS_STATUS_VERTICAL = 151;    // pane 2, layout "Vertikal"
 constexpr int IDS_STATUS_STOPPED = 152;     // pane 1, capture stopped
@@ -59,15 +60,17 @@ constexpr int IDS_RX_OVERFLOW = 166;
 constexpr int IDS_LANGUAGE_CHANGED = 172;
 constexpr int IDS_DOC_TITLE = 173;
 constexpr int IDS_LOG_RECORDS_DROPPED = 174; // one number: records not logged
-// About box: the priority the port readers got (182 fills %s with it, as
-// "SCHED_FIFO 10" or "nice -10"), or none above normal (183).
+// About box: the priority the port readers got (IDS_READER_PRIORITY fills
+// %s with it, as "SCHED_FIFO 10" or "nice -10"), or none above normal
+// (IDS_READER_PRIORITY_NORMAL).
 constexpr int IDS_READER_PRIORITY = 182;
 constexpr int IDS_READER_PRIORITY_NORMAL = 183;
 
 // Capture memory and log file failures.
 constexpr int IDS_BUFFER_SIZE_TOO_LARGE = 179; // two numbers: size asked, size used
 constexpr int IDS_LOG_WRITE_FAILED = 180;      // two texts: log file path, system's reason
-// Port failures. 176 and 177 follow 159 or 160 as hints.
+// Port failures. The hints follow IDS_FIRST_PORT_OPEN_FAILED or
+// IDS_SECOND_PORT_OPEN_FAILED.
 constexpr int IDS_DEVICE_VANISHED = 175; // %1 the COM port, %2 its device path
 constexpr int IDS_HINT_DIALOUT = 176;    // EACCES: the group dialout
 constexpr int IDS_HINT_PORT_BUSY = 177;  // EBUSY: another program has the port
@@ -87,7 +90,11 @@ constexpr int IDS_FIND_NOT_FOUND = 197;
 constexpr int IDS_NO_LINE_EVENT = 198;
 constexpr int IDS_FIND_WRAPPED = 199;
 
-// Standard data-exchange prompts, carried by every language module.
+// The ids of the standard prompts of data entry and file access, carried by
+// every language module; "%1" and "%2" are their inserts. Bounds, not ids.
+constexpr int kStandardPromptFirst = 61440;
+constexpr int kStandardPromptLast = 61951;
+// Standard data-exchange prompts.
 constexpr int IDS_PARSE_INT = 61712;       // whole number
 constexpr int IDS_PARSE_INT_RANGE = 61714; // two limits
 constexpr int IDS_PARSE_UINT = 61719;      // positive whole number
@@ -115,8 +122,9 @@ constexpr int IDS_BMP_PLANES = 1003;
 constexpr int IDS_BMP_BITS_PER_PIXEL = 1004;
 constexpr int IDS_BMP_COMPRESSED = 1005;
 
-// Printing: the table layout of an empty capture (185), and a printout to
-// a file that cannot be written ("%1" its path; the standard write prompt).
+// Printing: the table layout of an empty capture (IDS_PRINT_NOTHING), and a
+// printout to a file that cannot be written ("%1" its path; the standard
+// write prompt, IDS_FILE_WRITE_ERROR).
 constexpr int IDS_PRINT_NOTHING = 185;
 constexpr int IDS_PRINT_FILE_FAILED = 61734;
 
@@ -175,7 +183,7 @@ constexpr unsigned WM_CLEARVIEW = WM_USER + 22;
 // ------------------------------------------------------------ controls
 // Ids are unique only within their dialog, so each carries its dialog's name.
 
-// Port settings dialog (131): baud rates, one group.
+// Port settings dialog (IDD_PORT_SETTINGS): baud rates, one group.
 constexpr int IDC_PORT_BAUD_50 = 1008;
 constexpr int IDC_PORT_BAUD_75 = 1009;
 constexpr int IDC_PORT_BAUD_110 = 1010;
@@ -207,11 +215,11 @@ constexpr int IDC_PORT_PARITY_EVEN = 1030;
 constexpr int IDC_PORT_PARITY_ODD = 1031;
 constexpr int IDC_PORT_RTS = 1032;
 constexpr int IDC_PORT_DTR = 1043;
-constexpr int IDC_PORT_FIRST_COM1 = 1045; // to COM4 = 1048
+constexpr int IDC_PORT_FIRST_COM1 = 1045;
 constexpr int IDC_PORT_FIRST_COM2 = 1046;
 constexpr int IDC_PORT_FIRST_COM3 = 1047;
 constexpr int IDC_PORT_FIRST_COM4 = 1048;
-constexpr int IDC_PORT_SECOND_COM1 = 1050; // to COM4 = 1053
+constexpr int IDC_PORT_SECOND_COM1 = 1050;
 constexpr int IDC_PORT_SECOND_COM2 = 1051;
 constexpr int IDC_PORT_SECOND_COM3 = 1052;
 constexpr int IDC_PORT_SECOND_COM4 = 1053;
@@ -225,11 +233,11 @@ constexpr int IDC_PORT_REFRESH_CHARS_SPIN = 1062;
 constexpr int IDC_PORT_DEVICES = 1070;
 constexpr int IDC_PORT_OTHER_RATE = 1071;
 
-// Devices dialog (146): the device of COM1 to COM4, editable lists.
+// Devices dialog (IDD_DEVICES): the device of COM1 to COM4, editable lists.
 constexpr int IDC_DEVICE_COM1 = 1072;
 constexpr int IDC_DEVICE_COM4 = 1075;
 
-// Trigger dialog (132).
+// Trigger dialog (IDD_TRIGGER).
 constexpr int IDC_TRIGGER_PORT_1 = 1033;
 constexpr int IDC_TRIGGER_PORT_2 = 1034;
 constexpr int IDC_TRIGGER_START_CHARS = 1035;
@@ -241,18 +249,18 @@ constexpr int IDC_TRIGGER_ENABLED = 1039;
 // The help button of the trigger, logging, buffer size and time base dialogs.
 constexpr int IDC_HELP_BUTTON = 1047;
 
-// Help text dialog (137).
+// Help text dialog (IDD_HELP_TEXT).
 constexpr int IDC_HELP_TEXT = 1042;
 
-// Logging dialog (138).
+// Logging dialog (IDD_LOGGING).
 constexpr int IDC_LOG_ON_TRIGGER = 1049;
 constexpr int IDC_LOG_ON_OVERFLOW = 1050;
 constexpr int IDC_LOG_ENABLED = 1051;
 
-// Buffer size dialog (133).
+// Buffer size dialog (IDD_BUFFER_SIZE).
 constexpr int IDC_BUFFER_SIZE = 1040;
 
-// Time base dialog (130): one radio per time base 0 to 6.
+// Time base dialog (IDD_TIME_BASE): one radio per time base 0 to 6.
 constexpr int IDC_TIME_BASE_0 = 1007;
 constexpr int IDC_TIME_BASE_1 = 1000;
 constexpr int IDC_TIME_BASE_2 = 1001;
@@ -265,6 +273,6 @@ constexpr int kTimeBaseRadios[] = {IDC_TIME_BASE_0, IDC_TIME_BASE_1, IDC_TIME_BA
                                    IDC_TIME_BASE_3, IDC_TIME_BASE_4, IDC_TIME_BASE_5,
                                    IDC_TIME_BASE_6};
 
-// Language dialog (145).
+// Language dialog (IDD_LANGUAGE).
 constexpr int IDC_LANGUAGE_DEUTSCH = 1064;
 constexpr int IDC_LANGUAGE_ENGLISH = 1065;

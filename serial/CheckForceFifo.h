@@ -5,11 +5,11 @@
 // Warns when a port's driver holds received bytes back before handing them
 // on, which spoils the timestamps: a USB serial adapter whose latency_timer
 // is above 1 ms, or a UART whose rx_trig_bytes is above 1 byte. Both are read
-// from sysfs, never written. For the first and then the second port: a
-// device without either entry is skipped quietly; an entry that holds no
-// number gives the message string 162 at once. When at least one port holds
-// bytes back, one message with string 161 follows. showMessage takes the
-// string id (the host shows it in a message box).
+// from sysfs, never written. For the first and then the second port: a device
+// without either entry is skipped quietly; an entry that holds no number
+// gives the message IDS_FIFO_READ_FAILED at once. When at least one port
+// holds bytes back, one message IDS_FIFO_WARNING follows. showMessage takes
+// the string id (the host shows it in a message box).
 void CheckForceFifo(int nFirstPort, int nSecondPort, const std::function<void(int)>& showMessage,
                     const std::string& strSysfsRoot = "/sys");
 

@@ -115,8 +115,8 @@ void ComReaderThread::Run() {
             burst.push_back(ReceivedChar{port, result, timestamp});
         } else {
             // Item by item as Read gives them, until an item leaves nothing
-            // queued or there is none. After an overflow (9013) the reader
-            // goes on: what follows is still real data.
+            // queued or there is none. After an overflow (VALUE_RX_OVERFLOW)
+            // the reader goes on: what follows is still real data.
             int queued = 0;
             for (;;) {
                 const int n = m_port.ReadItems(words.data(), kWordsPerRead, queued);

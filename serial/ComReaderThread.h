@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-// Reads one port: waits for input, takes one timestamp per wake-up, and
-// hands everything that wake-up brought (bytes and line events, in order) to
-// the owner in one post. Idles without using the processor while the port
-// is not open. When the device goes away while open, the reader hands on one
-// I/O-error item (9011) and then tries about once a second to open the same
-// device again with the same settings, until it is back or the port is
-// closed.
+// Reads one port: waits for input, takes one timestamp per wake-up, and hands
+// everything that wake-up brought (bytes and line events, in order) to the
+// owner in one post. Idles without using the processor while the port is not
+// open. When the device goes away while open, the reader hands on one
+// I/O-error item (VALUE_IO_ERROR) and then tries about once a second to open
+// the same device again with the same settings, until it is back or the port
+// is closed.
 class ComReaderThread : public CWorkerThread {
   public:
     // The wait's event mask: input, modem lines, break, errors and ring.

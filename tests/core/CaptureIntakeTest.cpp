@@ -179,8 +179,10 @@ TEST_F(CaptureFixture, StopAndStartRestartCountersAndClocksButKeepTheView) {
     m_pCapture->UpdateCaptureState();
     // COM201 and COM202 do not exist: both are reported, capture goes on.
     EXPECT_EQ(m_host.m_texts,
-              (std::vector<std::string>{"string 159\n\n/dev/ttyS200: No such file or directory",
-                                        "string 160\n\n/dev/ttyS201: No such file or directory"}));
+              (std::vector<std::string>{m_host.LoadString(IDS_FIRST_PORT_OPEN_FAILED) +
+                                            "\n\n/dev/ttyS200: No such file or directory",
+                                        m_host.LoadString(IDS_SECOND_PORT_OPEN_FAILED) +
+                                            "\n\n/dev/ttyS201: No such file or directory"}));
     EXPECT_EQ(Settings().m_nStopMode, 0);
     EXPECT_EQ(State().m_llStart1, 5000);
     EXPECT_EQ(State().m_llLast2, 5000);

@@ -51,9 +51,11 @@ TEST_F(CaptureFixture, OpenFailuresNameTheDeviceTheReasonAndAHint) {
     m_pCapture->UpdateCaptureState();
     const std::string strErr = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(m_host.m_texts,
-              (std::vector<std::string>{
-                  "string 159\n\n" + pty.SlavePath() + ": Device or resource busy\n\nstring 177",
-                  "string 160\n\n" + strMissing + ": No such file or directory"}));
+              (std::vector<std::string>{m_host.LoadString(IDS_FIRST_PORT_OPEN_FAILED) + "\n\n" +
+                                            pty.SlavePath() + ": Device or resource busy\n\n" +
+                                            m_host.LoadString(IDS_HINT_PORT_BUSY),
+                                        m_host.LoadString(IDS_SECOND_PORT_OPEN_FAILED) + "\n\n" +
+                                            strMissing + ": No such file or directory"}));
     EXPECT_EQ(strErr, "vomar: COM201: " + pty.SlavePath() +
                           ": Device or resource busy\nvomar: COM202: " + strMissing +
                           ": No such file or directory\n")
@@ -72,8 +74,9 @@ TEST_F(CaptureFixture, OpenFailuresNameTheDeviceTheReasonAndAHint) {
         m_pCapture->UpdateCaptureState();
         ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(m_host.m_texts.size(), 1u);
-        EXPECT_EQ(m_host.m_texts[0],
-                  "string 160\n\n" + strMissing + ": Permission denied\n\nstring 176");
+        EXPECT_EQ(m_host.m_texts[0], m_host.LoadString(IDS_SECOND_PORT_OPEN_FAILED) + "\n\n" +
+                                         strMissing + ": Permission denied\n\n" +
+                                         m_host.LoadString(IDS_HINT_DIALOUT));
     }
     SetSerialDeviceMapFile("");
 }

@@ -1,6 +1,6 @@
 // The two real language modules beside the executable: every string the
-// program asks for, strings that are used as formats, menu 128, the about
-// form and the icon.
+// program asks for, strings that are used as formats, the menu
+// IDR_MAINFRAME, the about form and the icon.
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
@@ -120,7 +120,7 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
     // only the strings meant to take an argument may carry a conversion.
     for (int nId : m_module.GetStringIds()) {
         const std::string strText = m_module.LoadString(nId);
-        if (nId >= 61440 && nId <= 61951)
+        if (nId >= kStandardPromptFirst && nId <= kStandardPromptLast)
             continue; // standard prompts: "%1", "%2" inserts
         // Filled by the program's own inserter, never by printf: each takes
         // "%1" up to its number of inserts.
@@ -184,7 +184,7 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
                                     ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
                                     ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-                                    ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  57665 /* quit */};
+                                    ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  ID_APP_EXIT};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,
                                      ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII};
     std::multiset<int> ids;

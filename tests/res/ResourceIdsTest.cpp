@@ -12,15 +12,15 @@ TEST(ExecutableStrings, HoldsTheLoaderAndStartUpTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {129, "\nVomar\nVomar\n\n\nVomar.Document\nVomar Document"},
-        {130, "Error loading Resource-DLL. Program Abort !!!!!!!"},
-        {1000, "Datei nicht ladbar"},
-        {1001, "'OEM.BMP' nicht ladbar"},
-        {1002, "Datei ist keine g\xFC"
-               "ltige BMP-Datei"},
-        {1003, "Nicht die korrekte Anzahl von Bit-Planes"},
-        {1004, "Nicht die korrekte Anzahl von Bits pro Pixel"},
-        {1005, "Datei ist komprimiert - kann nicht geladen werden"},
+        {IDS_DOC_TEMPLATE, "\nVomar\nVomar\n\n\nVomar.Document\nVomar Document"},
+        {IDS_RESOURCE_DLL_ERROR, "Error loading Resource-DLL. Program Abort !!!!!!!"},
+        {IDS_BMP_OPEN_FAILED, "Datei nicht ladbar"},
+        {IDS_BMP_NOT_LOADABLE, "'OEM.BMP' nicht ladbar"},
+        {IDS_BMP_INVALID, "Datei ist keine g\xFC"
+                          "ltige BMP-Datei"},
+        {IDS_BMP_PLANES, "Nicht die korrekte Anzahl von Bit-Planes"},
+        {IDS_BMP_BITS_PER_PIXEL, "Nicht die korrekte Anzahl von Bits pro Pixel"},
+        {IDS_BMP_COMPRESSED, "Datei ist komprimiert - kann nicht geladen werden"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExecutableString(c.id), c.text) << c.id;
@@ -34,7 +34,7 @@ TEST(ExecutableStrings, UmlautIsOneWindows1252Byte) {
 }
 
 TEST(ExecutableStrings, UnknownIdsGiveEmptyText) {
-    for (int id : {0, -1, 128, 131, 999, 1006, 61714}) {
+    for (int id : {0, -1, IDR_MAINFRAME, 131, 999, IDS_BMP_COMPRESSED + 1, IDS_PARSE_INT_RANGE}) {
         EXPECT_TRUE(ExecutableString(id).empty()) << id;
     }
 }

@@ -294,7 +294,8 @@ TEST_F(ComPortCodes, DecodedLineEventsGiveTheirValueCodes) {
         port.Close();
     }
     {
-        // A full receive queue: the wait and every read report 9013.
+        // A full receive queue: the wait and every read report
+        // VALUE_RX_OVERFLOW.
         ComPort port;
         port.SetInQueueSize(64);
         ASSERT_TRUE(port.Open("COM3:9600,N,8,1"));

@@ -6,8 +6,8 @@
 class QImage;
 class CResourceModule;
 
-// The about box: form 100 of the language module, with the OEM picture
-// painted at (145, 7) of its client area, where the form leaves room.
+// The about box: form IDD_ABOUTBOX of the language module, with the OEM
+// picture painted at (145, 7) of its client area, where the form leaves room.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 
@@ -27,12 +27,12 @@ class CAboutDlg : public QDialog {
     CAboutDlg(const CResourceModule& module, const QImage& picture, QWidget* pParent = nullptr);
 
     // Runs the box modally; -1 without running it when the module has no
-    // usable form 100.
+    // usable form IDD_ABOUTBOX.
     int DoModal();
     bool IsTemplateLoaded() const { return m_bTemplateLoaded; }
 
-    // The line on the port readers' priority (string 182 or 183); empty
-    // while no reader has run yet.
+    // The line on the port readers' priority (IDS_READER_PRIORITY or
+    // IDS_READER_PRIORITY_NORMAL); empty while no reader has run yet.
     static std::string FormatReaderPriority(const CResourceModule& module);
 
   protected:

@@ -37,8 +37,8 @@ class CDataExchange {
 };
 
 // Numbers as text: a whole number with optional sign and surrounding blanks.
-// Not a number, or one beyond the type, gives prompt 61712 (signed) or
-// 61719 (unsigned).
+// Not a number, or one beyond the type, gives the prompt IDS_PARSE_INT
+// (signed) or IDS_PARSE_UINT (unsigned).
 void DDX_Text(CDataExchange& dx, int nId, int& nValue);
 void DDX_Text(CDataExchange& dx, int nId, uint32_t& nValue);
 // Windows-1252 text; the control shows it as Unicode.
@@ -48,8 +48,8 @@ void DDX_Check(CDataExchange& dx, int nId, int& nValue);
 // The index within the radio group that starts at nFirstId; -1 for none.
 void DDX_Radio(CDataExchange& dx, int nFirstId, int& nValue);
 
-// Range checks of the value just read, inclusive; prompt 61714 with the two
-// limits. They check only when saving.
+// Range checks of the value just read, inclusive; the prompt
+// IDS_PARSE_INT_RANGE with the two limits. They check only when saving.
 void DDV_MinMaxInt(CDataExchange& dx, int nValue, int nMin, int nMax);
 void DDV_MinMaxUInt(CDataExchange& dx, uint32_t nValue, uint32_t nMin, uint32_t nMax);
 

@@ -4,9 +4,10 @@
 #include "res/ResourceIds.h"
 #include <string>
 
-// Shows the help text file of the module's language (string 148) from the
-// executable's directory in the multi-line edit 1042. A file that does not
-// open gives message 143 with the cause, and the dialog opens empty.
+// Shows the help text file of the module's language (IDS_HELP_FILE_NAME)
+// from the executable's directory in the multi-line edit IDC_HELP_TEXT. A
+// file that does not open gives IDS_FILE_OPEN_ERROR with the cause, and the
+// dialog opens empty.
 class CHelpTextDlg : public CModuleDialog {
     Q_OBJECT
 
@@ -16,8 +17,8 @@ class CHelpTextDlg : public CModuleDialog {
     explicit CHelpTextDlg(const CResourceModule& module, QWidget* pParent = nullptr);
 
     // The file the dialog reads: the directory of strHelpFilePath (up to its
-    // last '/') joined with string 148, or string 148 alone when the path
-    // has no directory.
+    // last '/') joined with IDS_HELP_FILE_NAME, or IDS_HELP_FILE_NAME alone
+    // when the path has no directory.
     std::string HelpFileName() const;
 
     bool OnInitDialog() override;

@@ -17,6 +17,6 @@ class COptionDialog : public CModuleDialog {
 
   protected:
     CSettings& Settings() const;
-    // Binds the help button 1047 to the help text.
+    // Binds the help button IDC_HELP_BUTTON to the help text.
     void BindHelpButton();
 };

@@ -7,11 +7,12 @@
 class CDataExchange;
 class CSettings;
 
-// The trigger dialog, form 132: the start and the stop sequence, each as
-// characters and as hexadecimal text, whether triggering is on and on which
-// interface it listens. The two fields of a sequence mirror each other while
-// the operator types in them; a field a handler writes starts no conversion
-// of its own. OK writes the settings record, Cancel leaves it alone.
+// The trigger dialog, form IDD_TRIGGER: the start and the stop sequence, each
+// as characters and as hexadecimal text, whether triggering is on and on
+// which interface it listens. The two fields of a sequence mirror each other
+// while the operator types in them; a field a handler writes starts no
+// conversion of its own. OK writes the settings record, Cancel leaves it
+// alone.
 class CTriggerDlg : public COptionDialog {
     Q_OBJECT
 

@@ -8,11 +8,12 @@ struct CCaptureFileError;
 // module's prompt, a blank line, and the system's reason, with the file
 // named in one of them.
 
-// A file that could not be opened: message 143 with the file error cause
-// of nError.
+// A file that could not be opened: IDS_FILE_OPEN_ERROR with the file error
+// cause of nError.
 std::string FileOpenFailureText(const CResourceModule& module, const std::string& strPath,
                                 int nError);
 
 // A capture file that failed to open, or to read or write part-way (the
-// module's standard prompts 61733, 61734, and 61730 for a full disk).
+// module's standard prompts IDS_FILE_READ_ERROR, IDS_FILE_WRITE_ERROR, and
+// IDS_FILE_DISK_FULL for a full disk).
 std::string CaptureFileFailureText(const CResourceModule& module, const CCaptureFileError& error);

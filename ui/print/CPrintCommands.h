@@ -27,7 +27,7 @@ class CPrintCommands {
     CPrintCommands& operator=(const CPrintCommands&) = delete;
 
     // The print dialog, then the job. The table layout of an empty buffer
-    // prints nothing and says so (string 185).
+    // prints nothing and says so (IDS_PRINT_NOTHING).
     void OnFilePrint(int nLayout);
     // The printer's page and its settings.
     void OnFilePrintSetup();

@@ -44,7 +44,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // Creates the window's parts from the module's resources nId (menu,
     // icon), then the status bar, then the capture with the loaded
     // settings. False when start-up must end: no menu, or the status bar
-    // failed (message 158 has been shown).
+    // failed (IDS_STATUSBAR_CREATE_FAILED has been shown).
     bool LoadFrame(int nId);
 
     // The workspace and the child window of the current layout. The frame

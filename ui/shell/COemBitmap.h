@@ -10,7 +10,8 @@ class QPainter;
 // The program's one picture, "OEM.BMP" beside the executable: a 16-colour,
 // uncompressed Windows bitmap, read and checked once at start-up and drawn
 // by the splash window and the about box. A file that fails a check shows
-// its message (the executable's own strings 1000 to 1005) and is not drawn.
+// its message (the executable's own strings IDS_BMP_OPEN_FAILED to
+// IDS_BMP_COMPRESSED) and is not drawn.
 class COemBitmap {
   public:
     // The area every draw covers, whatever size the file's header states.

@@ -38,7 +38,8 @@ class CVomarApp {
     // strFileName; any directory in strFileName is dropped.
     std::string MakeAppPath(const std::string& strFileName) const;
     // Loads the module strFileName from the executable's directory. On
-    // failure message 130 of the executable is shown and false returned.
+    // failure the executable's own message IDS_RESOURCE_DLL_ERROR is shown
+    // and false returned.
     bool LoadLanguageModule(const std::string& strFileName);
 
     void ArrangeHorizontal();

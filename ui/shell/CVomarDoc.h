@@ -8,7 +8,7 @@ class CResourceModule;
 // main window adds to its own caption.
 class CVomarDoc {
   public:
-    // Loads the title, string 173 of the language module.
+    // Loads the title, IDS_DOC_TITLE of the language module.
     bool OnNewDocument(const CResourceModule& module);
 
     // Closing a child or the program never asks to save: there is nothing

@@ -1,5 +1,5 @@
-// The about box: form 100 of each language module with the OEM picture at
-// (145, 7), and its OK button.
+// The about box: form IDD_ABOUTBOX of each language module with the OEM
+// picture at (145, 7), and its OK button.
 #include "platform/CResourceModule.h"
 #include "platform/ThreadPriority.h"
 #include "platform/Win1252Qt.h"
@@ -60,7 +60,7 @@ TEST_P(AboutDlgTest, OkClosesIt) {
     CAboutDlg dlg(module, bitmap.GetImage());
     QAbstractButton* pOk = nullptr;
     for (QAbstractButton* pButton : dlg.findChildren<QAbstractButton*>())
-        if (pButton->property("id").toInt() == 1)
+        if (pButton->property("id").toInt() == IDOK)
             pOk = pButton;
     ASSERT_NE(pOk, nullptr);
     QTimer::singleShot(0, pOk, &QAbstractButton::click);

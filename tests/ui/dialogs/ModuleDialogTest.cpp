@@ -62,17 +62,17 @@ TEST_F(ModuleDialogTest, ShowsTheMembersAndStoresTheControlsOnOk) {
         strShown = Edit(dlg, kInt)->text().toStdString() + "|" +
                    Edit(dlg, kUInt)->text().toStdString() + "|" +
                    Edit(dlg, kText)->text().toStdString();
-        bA2 = dlg.GetDlgItemAs<QRadioButton>(1112)->isChecked();
+        bA2 = dlg.GetDlgItemAs<QRadioButton>(kRadioA + 2)->isChecked();
         bA0 = dlg.GetDlgItemAs<QRadioButton>(kRadioA)->isChecked();
         bAnyB = dlg.GetDlgItemAs<QRadioButton>(kRadioB)->isChecked() ||
-                dlg.GetDlgItemAs<QRadioButton>(1121)->isChecked();
+                dlg.GetDlgItemAs<QRadioButton>(kRadioB + 1)->isChecked();
         EXPECT_TRUE(dlg.GetDlgItemAs<QCheckBox>(kCheck)->isChecked());
         Edit(dlg, kInt)->setText(" -5 ");
         Edit(dlg, kUInt)->setText("1000");
         Edit(dlg, kText)->setText(QString::fromUtf8("s\xC3\xB6\xE2\x82\xAC")); // "sö€"
         dlg.GetDlgItemAs<QCheckBox>(kCheck)->setChecked(false);
-        dlg.GetDlgItemAs<QRadioButton>(1121)->click();
-        dlg.GetDlgItemAs<QRadioButton>(1111)->click();
+        dlg.GetDlgItemAs<QRadioButton>(kRadioB + 1)->click();
+        dlg.GetDlgItemAs<QRadioButton>(kRadioA + 1)->click();
         ClickButton(dlg.GetDlgItem(IDOK));
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -156,14 +156,14 @@ TEST_F(ModuleDialogTest, GroupsAreExclusiveEachOnTheirOwn) {
     CFixtureDlg dlg(m_module);
     ASSERT_TRUE(dlg.LoadTemplate());
     EXPECT_EQ(dlg.GetRadioGroup(kRadioA).size(), 3u);
-    EXPECT_EQ(dlg.GetRadioGroup(1111).size(), 2u) << "a group read from a later button";
+    EXPECT_EQ(dlg.GetRadioGroup(kRadioA + 1).size(), 2u) << "a group read from a later button";
     EXPECT_EQ(dlg.GetRadioGroup(kRadioB).size(), 2u);
     EXPECT_TRUE(dlg.GetRadioGroup(kInt).empty());
     dlg.CheckRadioGroup(kRadioA, 0);
     dlg.CheckRadioGroup(kRadioB, 1);
-    dlg.GetDlgItemAs<QRadioButton>(1112)->click();
+    dlg.GetDlgItemAs<QRadioButton>(kRadioA + 2)->click();
     EXPECT_FALSE(dlg.GetDlgItemAs<QRadioButton>(kRadioA)->isChecked());
-    EXPECT_TRUE(dlg.GetDlgItemAs<QRadioButton>(1121)->isChecked());
+    EXPECT_TRUE(dlg.GetDlgItemAs<QRadioButton>(kRadioB + 1)->isChecked());
     dlg.CheckRadioGroup(kRadioA, -1);
     for (QRadioButton* pRadio : dlg.GetRadioGroup(kRadioA))
         EXPECT_FALSE(pRadio->isChecked());

@@ -300,8 +300,8 @@ TEST_P(OptionDialogsTest, ConfirmedFileIsEmptiedAndTakesTheNextLog) {
 }
 
 TEST_P(OptionDialogsTest, HelpTextShowsTheModulesFileOrSaysWhyNot) {
-    // Missing: message 143 with the cause (2, file not found), the file and
-    // the system's reason, then the dialog opens empty.
+    // Missing: IDS_FILE_OPEN_ERROR with the cause (2, file not found), the
+    // file and the system's reason, then the dialog opens empty.
     std::string strMessage;
     QString strShown = "unset";
     Run(ID_HELP_TEXT,

@@ -124,6 +124,11 @@ void Type(const CModuleDialog& dlg, int nId, const QString& strText) {
         pEdit->del();
 }
 
+// The threshold edits and their up-down controls, which the data display
+// flag enables.
+constexpr int kThresholdIds[] = {IDC_PORT_REFRESH_MS, IDC_PORT_REFRESH_MS_SPIN,
+                                 IDC_PORT_REFRESH_CHARS, IDC_PORT_REFRESH_CHARS_SPIN};
+
 // The ids of every checked button of the dialog.
 std::set<int> CheckedIds(const CModuleDialog& dlg) {
     std::set<int> ids;
@@ -140,24 +145,28 @@ TEST_P(PortSettingsTest, DefaultsShowAndTheDataDisplayFlagSwitchesTheThresholds)
     EXPECT_EQ(
         Run([&](CPortSettingsDlg& dlg) {
             EXPECT_EQ(CheckedIds(dlg),
-                      (std::set<int>{1014, 1023, 1026, 1029, 1032, 1045, 1051, 1055}));
-            EXPECT_EQ(Edit(dlg, 1061)->text(), "500");
-            EXPECT_EQ(Edit(dlg, 1059)->text(), "500");
-            EXPECT_EQ(Edit(dlg, 1071)->text(), "");
-            for (int nId : {1059, 1060, 1061, 1062})
+                      (std::set<int>{IDC_PORT_BAUD_1200, IDC_PORT_DATA_8, IDC_PORT_STOP_1,
+                                     IDC_PORT_PARITY_NONE, IDC_PORT_RTS, IDC_PORT_FIRST_COM1,
+                                     IDC_PORT_SECOND_COM2, IDC_PORT_DATA_DISPLAY}));
+            EXPECT_EQ(Edit(dlg, IDC_PORT_REFRESH_CHARS)->text(), "500");
+            EXPECT_EQ(Edit(dlg, IDC_PORT_REFRESH_MS)->text(), "500");
+            EXPECT_EQ(Edit(dlg, IDC_PORT_OTHER_RATE)->text(), "");
+            for (int nId : kThresholdIds)
                 EXPECT_FALSE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
             // Each interface shows the device its number opens.
-            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1045)->text(), "COM&1 (/nonexistent/a)");
-            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1053)->text(), "COM4 (/dev/ttyS3)");
-            Click(dlg, 1055);
-            for (int nId : {1059, 1060, 1061, 1062})
+            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(IDC_PORT_FIRST_COM1)->text(),
+                      "COM&1 (/nonexistent/a)");
+            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(IDC_PORT_SECOND_COM4)->text(),
+                      "COM4 (/dev/ttyS3)");
+            Click(dlg, IDC_PORT_DATA_DISPLAY);
+            for (int nId : kThresholdIds)
                 EXPECT_TRUE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
             // The arrows step within 200 to 2000 only.
-            Type(dlg, 1059, "2000");
-            dlg.GetDlgItem(1060)->findChildren<QToolButton*>().front()->click();
-            EXPECT_EQ(Edit(dlg, 1059)->text(), "2000");
-            Click(dlg, 1055);
-            for (int nId : {1059, 1060, 1061, 1062})
+            Type(dlg, IDC_PORT_REFRESH_MS, "2000");
+            dlg.GetDlgItem(IDC_PORT_REFRESH_MS_SPIN)->findChildren<QToolButton*>().front()->click();
+            EXPECT_EQ(Edit(dlg, IDC_PORT_REFRESH_MS)->text(), "2000");
+            Click(dlg, IDC_PORT_DATA_DISPLAY);
+            for (int nId : kThresholdIds)
                 EXPECT_FALSE(dlg.GetDlgItem(nId)->isEnabled()) << nId;
             // Help opens the help text over the dialog.
             bool bHelpShown = false;
@@ -186,8 +195,12 @@ TEST_P(PortSettingsTest, ThresholdsAreHeldToTheEditsLimitsNotTheArrows) {
         int nPrompt; // 0: accepted
         const char* pszLimit;
     } cases[] = {
-        {"50000", "2000", 0, ""},       {"0", "0", 0, ""},         {"50001", "500", 61714, "50000"},
-        {"500", "2001", 61714, "2000"}, {"12a", "500", 61719, ""}, {"500", "", 61719, ""},
+        {"50000", "2000", 0, ""},
+        {"0", "0", 0, ""},
+        {"50001", "500", IDS_PARSE_INT_RANGE, "50000"},
+        {"500", "2001", IDS_PARSE_INT_RANGE, "2000"},
+        {"12a", "500", IDS_PARSE_UINT, ""},
+        {"500", "", IDS_PARSE_UINT, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pszChars) + " " + c.pszMs);
@@ -195,14 +208,16 @@ TEST_P(PortSettingsTest, ThresholdsAreHeldToTheEditsLimitsNotTheArrows) {
         Settings().m_nRefreshMs = 500;
         m_boxes.m_texts.clear();
         const int nResult = Run([&](CPortSettingsDlg& dlg) {
-            Click(dlg, 1055);
-            Type(dlg, 1061, c.pszChars);
-            Type(dlg, 1059, c.pszMs);
+            Click(dlg, IDC_PORT_DATA_DISPLAY);
+            Type(dlg, IDC_PORT_REFRESH_CHARS, c.pszChars);
+            Type(dlg, IDC_PORT_REFRESH_MS, c.pszMs);
             Click(dlg, IDOK);
             if (c.nPrompt == 0)
                 return;
             EXPECT_TRUE(dlg.isVisible());
-            const int nField = std::string(c.pszLimit) == "2000" || *c.pszMs == '\0' ? 1059 : 1061;
+            const int nField = std::string(c.pszLimit) == "2000" || *c.pszMs == '\0'
+                                   ? IDC_PORT_REFRESH_MS
+                                   : IDC_PORT_REFRESH_CHARS;
             EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(nField));
             Click(dlg, IDCANCEL);
         });
@@ -226,11 +241,11 @@ TEST_P(PortSettingsTest, ThresholdsAreHeldToTheEditsLimitsNotTheArrows) {
     }
 }
 
-TEST_P(PortSettingsTest, SameInterfaceTwiceShowsString149AndWritesNothing) {
+TEST_P(PortSettingsTest, SameInterfaceTwiceShowsItsMessageAndWritesNothing) {
     Start("", true);
     EXPECT_EQ(Run([&](CPortSettingsDlg& dlg) {
-                  Click(dlg, 1046); // first: COM2, the second is COM2 already
-                  Click(dlg, 1017); // and a change that must not land
+                  Click(dlg, IDC_PORT_FIRST_COM2); // first: COM2, the second is COM2 already
+                  Click(dlg, IDC_PORT_BAUD_9600);  // and a change that must not land
                   Click(dlg, IDOK);
                   EXPECT_TRUE(dlg.isVisible());
                   Click(dlg, IDCANCEL);
@@ -244,12 +259,12 @@ TEST_P(PortSettingsTest, SameInterfaceTwiceShowsString149AndWritesNothing) {
 TEST_P(PortSettingsTest, ValuesNoControlOffersShowNothingAndAreKept) {
     Start("BaudRate=14400\nDatenBits=5\nStopBits=3\nParitaet=M\nErste Schnittstelle=7", true);
     EXPECT_EQ(Run([&](CPortSettingsDlg& dlg) {
-                  for (int nId = 1008; nId <= 1031; ++nId)
+                  for (int nId = IDC_PORT_BAUD_FIRST; nId <= IDC_PORT_PARITY_ODD; ++nId)
                       EXPECT_FALSE(Checked(dlg, nId)) << nId;
-                  for (int nId = 1045; nId <= 1048; ++nId)
+                  for (int nId = IDC_PORT_FIRST_COM1; nId <= IDC_PORT_FIRST_COM4; ++nId)
                       EXPECT_FALSE(Checked(dlg, nId)) << nId;
                   // The other-rate field shows the rate no radio has.
-                  EXPECT_EQ(Edit(dlg, 1071)->text(), "14400");
+                  EXPECT_EQ(Edit(dlg, IDC_PORT_OTHER_RATE)->text(), "14400");
                   Click(dlg, IDOK);
               }),
               IDOK);
@@ -264,19 +279,21 @@ TEST_P(PortSettingsTest, ValuesNoControlOffersShowNothingAndAreKept) {
 TEST_P(PortSettingsTest, OtherRateTakesAnyRateAndOneRateIsChosenAtATime) {
     Start("", true);
     EXPECT_EQ(Run([&](CPortSettingsDlg& dlg) {
-                  Type(dlg, 1071, "3000000");
-                  EXPECT_FALSE(Checked(dlg, 1014)) << "typing a rate clears the radios";
-                  Click(dlg, 1017);
-                  EXPECT_EQ(Edit(dlg, 1071)->text(), "") << "a radio empties the field";
-                  Type(dlg, 1071, "10");
+                  Type(dlg, IDC_PORT_OTHER_RATE, "3000000");
+                  EXPECT_FALSE(Checked(dlg, IDC_PORT_BAUD_1200))
+                      << "typing a rate clears the radios";
+                  Click(dlg, IDC_PORT_BAUD_9600);
+                  EXPECT_EQ(Edit(dlg, IDC_PORT_OTHER_RATE)->text(), "")
+                      << "a radio empties the field";
+                  Type(dlg, IDC_PORT_OTHER_RATE, "10");
                   Click(dlg, IDOK);
                   EXPECT_TRUE(dlg.isVisible());
-                  EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(1071));
-                  Type(dlg, 1071, "12000000");
+                  EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(IDC_PORT_OTHER_RATE));
+                  Type(dlg, IDC_PORT_OTHER_RATE, "12000000");
                   Click(dlg, IDOK);
               }),
               IDOK);
-    QString strPrompt = ModuleText(61714);
+    QString strPrompt = ModuleText(IDS_PARSE_INT_RANGE);
     EXPECT_EQ(m_boxes.m_texts,
               QStringList{strPrompt.replace("%1", "50").replace("%2", "20000000")});
     EXPECT_EQ(Settings().m_nBaudRate, 12000000);
@@ -296,31 +313,33 @@ TEST_P(PortSettingsTest, DevicesDialogMapsThePortsOnlyWhenBothDialogsAreConfirme
     auto combo = [](CDevicesDlg& dlg, int nPort) {
         return dlg.GetDlgItemAs<QComboBox>(IDC_DEVICE_COM1 + nPort - 1);
     };
-    EXPECT_EQ(
-        Run([&](CPortSettingsDlg& dlg) {
-            devices(dlg, [&](CDevicesDlg& dev) {
-                ASSERT_NE(combo(dev, 4), nullptr);
-                EXPECT_EQ(combo(dev, 1)->currentText(), "/nonexistent/a");
-                EXPECT_EQ(combo(dev, 3)->currentText(), "");
-                EXPECT_EQ(combo(dev, 3)->lineEdit()->placeholderText(),
-                          Text(FormatMessageText(Module().LoadString(IDS_DEVICE_DEFAULT),
-                                                 {"/dev/ttyS2"})));
-                ASSERT_EQ(combo(dev, 2)->count(), static_cast<int>(found.size()));
-                for (size_t n = 0; n < found.size(); ++n)
-                    EXPECT_EQ(combo(dev, 2)->itemText(static_cast<int>(n)).toStdString(), found[n]);
-                combo(dev, 2)->setCurrentText("ttyUSB1"); // not a full path
-                Click(dev, IDOK);
-                EXPECT_TRUE(dev.isVisible());
-                combo(dev, 2)->setCurrentText(" /dev/ttyUSB1 ");
-                combo(dev, 1)->setCurrentText("");
-                Click(dev, IDOK);
-            });
-            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1046)->text(), "COM&2 (/dev/ttyUSB1)");
-            EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1050)->text(), "COM1 (/dev/ttyS0)");
-            // Cancelled here, the settings keep their map.
-            Click(dlg, IDCANCEL);
-        }),
-        IDCANCEL);
+    EXPECT_EQ(Run([&](CPortSettingsDlg& dlg) {
+                  devices(dlg, [&](CDevicesDlg& dev) {
+                      ASSERT_NE(combo(dev, 4), nullptr);
+                      EXPECT_EQ(combo(dev, 1)->currentText(), "/nonexistent/a");
+                      EXPECT_EQ(combo(dev, 3)->currentText(), "");
+                      EXPECT_EQ(combo(dev, 3)->lineEdit()->placeholderText(),
+                                Text(FormatMessageText(Module().LoadString(IDS_DEVICE_DEFAULT),
+                                                       {"/dev/ttyS2"})));
+                      ASSERT_EQ(combo(dev, 2)->count(), static_cast<int>(found.size()));
+                      for (size_t n = 0; n < found.size(); ++n)
+                          EXPECT_EQ(combo(dev, 2)->itemText(static_cast<int>(n)).toStdString(),
+                                    found[n]);
+                      combo(dev, 2)->setCurrentText("ttyUSB1"); // not a full path
+                      Click(dev, IDOK);
+                      EXPECT_TRUE(dev.isVisible());
+                      combo(dev, 2)->setCurrentText(" /dev/ttyUSB1 ");
+                      combo(dev, 1)->setCurrentText("");
+                      Click(dev, IDOK);
+                  });
+                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(IDC_PORT_FIRST_COM2)->text(),
+                            "COM&2 (/dev/ttyUSB1)");
+                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(IDC_PORT_SECOND_COM1)->text(),
+                            "COM1 (/dev/ttyS0)");
+                  // Cancelled here, the settings keep their map.
+                  Click(dlg, IDCANCEL);
+              }),
+              IDCANCEL);
     EXPECT_EQ(Settings().m_devices.Get(1), "/nonexistent/a");
     EXPECT_EQ(m_boxes.m_texts.size(), 1);
     EXPECT_TRUE(m_boxes.m_texts.front().contains("COM2")) << m_boxes.m_texts.front().toStdString();
@@ -330,7 +349,7 @@ TEST_P(PortSettingsTest, DevicesDialogMapsThePortsOnlyWhenBothDialogsAreConfirme
                       combo(dev, 3)->setCurrentText("/dev/serial/by-id/usb-FTDI_A&B-if00-port0");
                       Click(dev, IDOK);
                   });
-                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(1052)->text(),
+                  EXPECT_EQ(dlg.GetDlgItemAs<QAbstractButton>(IDC_PORT_SECOND_COM3)->text(),
                             "COM3 (/dev/serial/by-id/usb-FTDI_A&&B-if00-port0)");
                   Click(dlg, IDOK);
               }),

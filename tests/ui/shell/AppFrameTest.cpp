@@ -238,7 +238,7 @@ TEST_F(AppFrameTest, QtsOwnTextsFollowTheModule) {
     }
 }
 
-TEST_F(AppFrameTest, ModuleLackingAnIndicatorStringEndsStartUpWith158) {
+TEST_F(AppFrameTest, ModuleLackingAnIndicatorStringEndsStartUpWithTheStatusBarFailure) {
     m_dir.CopyFrom(VOMAR_APP_FIXTURES "/NoPane.DLL", "NoPane.DLL");
     EXPECT_FALSE(Start("Sprache=NoPane"));
     EXPECT_EQ(m_pApp->m_pMainFrame, nullptr);
@@ -428,9 +428,10 @@ TEST_F(AppFrameTest, QuitCommandClosesAndSavesTheSettings) {
     EXPECT_NE(m_dir.ReadFile("VOMAR.INI").find("Anzeige=ASCII-Anzeige"), std::string::npos);
 }
 
-// A settings file larger than the store reads is named once, in message 181
-// with the system's reason, and left exactly as it is at the end. The frame
-// alone, so no port of the machine is opened on the default devices.
+// A settings file larger than the store reads is named once, in
+// IDS_SETTINGS_UNREADABLE with the system's reason, and left exactly as it is
+// at the end. The frame alone, so no port of the machine is opened on the
+// default devices.
 TEST_F(AppFrameTest, OversizedSettingsFileIsNamedOnceAndLeftAsItIs) {
     const std::string strHuge =
         TestSettings("/nonexistent/a", "/nonexistent/b", "Sprache=English") + ";" +

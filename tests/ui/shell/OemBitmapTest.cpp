@@ -81,7 +81,7 @@ TEST_F(OemBitmapTest, EachCheckShowsItsOwnMessage) {
     }
 }
 
-TEST_F(OemBitmapTest, MissingFileShowsMessage1000AndDrawsNothing) {
+TEST_F(OemBitmapTest, MissingFileShowsTheOpenFailureAndDrawsNothing) {
     CMessageBoxCatcher catcher;
     COemBitmap bitmap;
     EXPECT_FALSE(bitmap.LoadFromFile(m_dir.filePath("nowhere/OEM.BMP").toStdString()));
