@@ -44,9 +44,12 @@ void Retype(CTriggerDlg& dlg, int nId, const QString& strText) {
 
 TEST_F(AppTriggerTest, OkReArmsTheTriggerOnTheNewStartSequence) {
     // The first line sends the old start sequence AB, then the new one XY
-    // after a z; the second line talks before and after.
-    m_dir.WriteFile("script.txt",
-                    "1 0 \"AB\"\n2 40 \"q\"\n1 40 \"zXY\"\n1 40 \"hi\"\n2 40 \"r\"\n");
+    // after a z; the second line talks before and after. The pauses keep
+    // the order of the two lines' bytes beyond doubt even when both cores
+    // are busy with other work: a reader that gets the processor late
+    // stamps its byte late too.
+    m_dir.WriteFile("script.txt", "1 0 \"AB\"\n2 400 \"q\"\n1 400 \"zXY\"\n1 400 \"hi\"\n"
+                                  "2 400 \"r\"\n");
     m_pSim = std::make_unique<CLineSimProcess>(
         std::vector<std::string>{"--linger", "10000", "script", m_dir.File("script.txt")});
     ASSERT_TRUE(m_pSim->Ready());
