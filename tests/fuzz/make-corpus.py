@@ -333,7 +333,8 @@ def resource_file(tree, version=3):
             count, first = folders[n]
             tree_bytes += be16(2) + be32(count) + be32(first if count else 0)
         else:
-            tree_bytes += be16(entry.flags) + be16(0) + be16(0) + be32(data_at[n])
+            # Any territory, language C: what Qt finds for every locale.
+            tree_bytes += be16(entry.flags) + be16(0) + be16(1) + be32(data_at[n])
         if version >= 2:
             tree_bytes += struct.pack(">q", 1700000000000)
     data_off = header
