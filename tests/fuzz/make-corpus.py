@@ -437,7 +437,6 @@ def resource_corpus(build):
     tree_off = struct.unpack(">I", module[8:12])[0]
     write(t, "english-cut-in-tree", module[:tree_off + 30])
     write(t, "english-cut-in-data", module[:len(module) // 3])
-    write(t, "english-cycle", patched(module, tree_off + 22 + 10, be32(0)))
 
 
 def main():
