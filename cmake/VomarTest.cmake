@@ -20,6 +20,14 @@ function(vomar_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
+  vomar_test_properties(${name} TIMEOUT ${T_TIMEOUT} LABELS ${T_LABELS})
+endfunction()
+
+# vomar_test_properties(<test> [LABELS ...] [TIMEOUT s])
+# What every test runs with: Qt's offscreen platform, the built modules in
+# VOMAR_BIN_DIR, the sanitizer settings, a time limit (300 s by default).
+function(vomar_test_properties name)
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

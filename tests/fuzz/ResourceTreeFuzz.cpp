@@ -10,8 +10,7 @@
 // Any bytes as a language module's resource file. What the check refuses is
 // done with; what it lets through goes to Qt's resource loader, and every
 // folder and file of it is read: Qt must never read outside the bytes. The
-// built modules make a good seed corpus:
-//   mkdir corpus && cp build/bin/*.DLL corpus/ && build-fuzz/tests/fuzz_resource_tree corpus
+// seeds in corpus/resource_tree/ include a real module and damaged copies.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Qt's warnings about corrupt compressed blocks would bury libFuzzer's own.
     static const QtMessageHandler s_previous =
