@@ -142,16 +142,18 @@ void ExpectBulkStream(const std::vector<ComRecord>& records) {
 }
 
 TEST(CaptureProgram, TriggerKeepsStartToStopAndEndsAtTheStopMatch) {
+    // Pauses long enough that the order of the two lines' bytes holds on a
+    // busy machine too.
     const fs::path script = fs::temp_directory_path() / "vomar-capture-trigger.script";
     std::ofstream(script) << "1 0 \"pre\"\n"
-                             "2 20 \"x\"\n"
-                             "1 20 02 41\n"
-                             "2 20 \"ab\"\n"
-                             "1 20 \"cd\"\n"
-                             "2 20 \"ef\"\n"
-                             "1 20 03 42\n"
-                             "1 20 \"post\"\n"
-                             "2 20 \"late\"\n"
+                             "2 300 \"x\"\n"
+                             "1 300 02 41\n"
+                             "2 300 \"ab\"\n"
+                             "1 300 \"cd\"\n"
+                             "2 300 \"ef\"\n"
+                             "1 300 03 42\n"
+                             "1 300 \"post\"\n"
+                             "2 300 \"late\"\n"
                              "1 3000 \"long after\"\n";
     CLineSimProcess sim({"script", script.string()});
     ASSERT_TRUE(sim.Ready());
@@ -246,7 +248,9 @@ TEST(CaptureProgram, SignalEndsTheRunWithEveryRecordSoFar) {
         const fs::path ini = WriteSettings(sim);
         const fs::path base = sim.Dir() / "signalled";
         CCaptureProcess capture(sim.Dir(), {"--settings", ini.string(), "--out", base.string()});
-        std::this_thread::sleep_for(800ms);
+        // The run needs to have taken in a little: 50 ms of this traffic
+        // once the ports are open. The rest is room for a slow start.
+        std::this_thread::sleep_for(2000ms);
         ASSERT_TRUE(capture.IsRunning());
         capture.Signal(nSignal);
         ASSERT_EQ(capture.Wait(), 0) << capture.Err();

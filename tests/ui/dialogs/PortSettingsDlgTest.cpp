@@ -371,7 +371,8 @@ TEST(PortSettingsRestart, PortsReopenOnTheNewDevicesAtTheNewRateWithFreshClocks)
     // own settings file.
     CLineSimProcess simOld({"bulk", "--bytes", "1000000", "--rate", "500"});
     constexpr int kBytes = 3000;
-    CLineSimProcess simNew({"bulk", "--bytes", std::to_string(kBytes)});
+    // It stays after its traffic, so the lines never vanish under the run.
+    CLineSimProcess simNew({"--linger", "60000", "bulk", "--bytes", std::to_string(kBytes)});
     ASSERT_TRUE(simOld.Ready() && simNew.Ready());
     dir.WriteFile("VOMAR.INI", TestSettings(simOld.Link(1).string(), simOld.Link(2).string(),
                                             "Sprache=English\nStop-Modus=0") +
