@@ -187,18 +187,20 @@ TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
 }
 
 TEST_F(CaptureLineTest, ScriptedTrafficWithTheTriggerAndLogOnTrigger) {
+    // Pauses long enough that the order of the two lines' bytes holds on a
+    // busy machine too: a reader that gets the processor late stamps late.
     const fs::path script = m_dir / "trigger.script";
     std::ofstream(script) << "# noise before the start, then two captures\n"
                              "1 0 \"xxS\"\n"
-                             "2 40 \"early\"\n"
-                             "1 40 \"T\"\n"
-                             "2 40 \"hello\"\n"
-                             "1 40 \"data1\\r\\n\"\n"
-                             "2 40 \"dropped\"\n"
-                             "1 40 \"noise\\r\\n\"\n"
-                             "1 40 \"ST\"\n"
-                             "2 40 \"b\"\n"
-                             "1 40 \"end\\r\\n\"\n";
+                             "2 300 \"early\"\n"
+                             "1 300 \"T\"\n"
+                             "2 300 \"hello\"\n"
+                             "1 300 \"data1\\r\\n\"\n"
+                             "2 300 \"dropped\"\n"
+                             "1 300 \"noise\\r\\n\"\n"
+                             "1 300 \"ST\"\n"
+                             "2 300 \"b\"\n"
+                             "1 300 \"end\\r\\n\"\n";
     // The simulator stays until the capture has stopped: a line that hangs
     // up before would add its device-gone record.
     CLineSimProcess sim({"script", script.string(), "--linger", "60000"});
