@@ -2,8 +2,6 @@
 
 #include "core/CLogWriterThread.h"
 #include "core/MessageText.h"
-#include "core/TriggerSequence.h"
-#include "core/TriggerWindow.h"
 #include "records/ValueCodes.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
@@ -30,7 +28,8 @@ CCaptureControl::CCaptureControl(CCaptureHost& host, bool bHighResCounter)
     : m_bHighResCounter(bHighResCounter),
       m_llFrequency(bHighResCounter ? CTimeSource::kHighResFrequency
                                     : CTimeSource::kMillisecondFrequency),
-      m_host(host), m_timeSource(bHighResCounter) {}
+      m_host(host), m_timeSource(bHighResCounter), m_readerIntake(host, [this] { DrainIntake(); }),
+      m_refreshSend(host, [this](int nFirst, int nLast) { OnShowRecords(nFirst, nLast); }) {}
 
 CCaptureControl::~CCaptureControl() {
     // A frame closed without its close handler still may not leave a worker
@@ -48,63 +47,17 @@ int64_t CCaptureControl::GetTimeStamp() const {
 // ---------------------------------------------------------------- workers
 
 bool CCaptureControl::PostReceivedChars(std::vector<ReceivedChar>&& burst) {
-    std::lock_guard lock(m_intakeMutex);
-    if (m_bIntakeClosed || m_incoming.size() + burst.size() > kIntakeLimit)
-        return false;
-    if (m_incoming.empty())
-        m_incoming.swap(burst);
-    else
-        m_incoming.insert(m_incoming.end(), burst.begin(), burst.end());
-    if (!m_bDrainPosted) {
-        if (!m_host.PostToUi([this] { DrainIntake(); })) {
-            m_incoming.clear();
-            return false;
-        }
-        m_bDrainPosted = true;
-    }
-    return true;
+    return m_readerIntake.Post(std::move(burst));
 }
 
 void CCaptureControl::DrainIntake() {
-    {
-        std::lock_guard lock(m_intakeMutex);
-        m_bDrainPosted = false;
-        if (m_intake.empty())
-            m_intake.swap(m_incoming);
-        else
-            m_intake.insert(m_intake.end(), m_incoming.begin(), m_incoming.end());
-        m_incoming.clear();
-    }
     // A message box opened by an item runs a nested loop that may land here
     // again: it goes on with the same queue, so the order holds.
-    while (m_nIntakePos < m_intake.size()) {
-        const ReceivedChar item = m_intake[m_nIntakePos++];
-        OnReceivedChar(item);
-    }
-    m_intake.clear();
-    m_nIntakePos = 0;
+    m_readerIntake.Drain([this](const ReceivedChar& item) { OnReceivedChar(item); });
 }
 
 void CCaptureControl::SendShowRecords(int first, int last) {
-    uint64_t nTicket;
-    {
-        std::lock_guard lock(m_sendMutex);
-        if (m_bSendClosed)
-            return;
-        nTicket = ++m_llSendPosted;
-    }
-    const bool bPosted = m_host.PostToUi([this, first, last, nTicket] {
-        OnShowRecords(first, last);
-        {
-            std::lock_guard lock(m_sendMutex);
-            m_llSendShown = std::max(m_llSendShown, nTicket);
-        }
-        m_sendDone.notify_all();
-    });
-    if (!bPosted)
-        return;
-    std::unique_lock lock(m_sendMutex);
-    m_sendDone.wait(lock, [&] { return m_llSendShown >= nTicket || m_bSendClosed; });
+    m_refreshSend.Send(first, last);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -224,14 +177,6 @@ void CCaptureControl::StopReaders() {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
-void CCaptureControl::DropIntake() {
-    std::lock_guard lock(m_intakeMutex);
-    m_incoming.clear();
-    // An intake loop further up the stack (a message box of an item) ends
-    // with the item it is at.
-    m_nIntakePos = m_intake.size();
-}
-
 void CCaptureControl::UpdateCaptureState() {
     if (IsCaptureStopped()) {
         ClosePorts();
@@ -324,7 +269,7 @@ void CCaptureControl::OnBufferFull() {
     // so the stop match completes one unbroken log from the start match on;
     // the capture began this buffer or an earlier one at index 0.
     const bool bTriggeredCapture =
-        s.m_bTriggerEnabled == 1 && m_bCapturing && s.m_bLogOnTrigger == 1;
+        s.m_bTriggerEnabled == 1 && m_trigger.IsCapturing() && s.m_bLogOnTrigger == 1;
     if (s.m_bLoggingEnable == 1 && (s.m_bLogOnOverflow == 1 || bTriggeredCapture))
         StartLogWriter(m_nCount);
     SwapBuffers();
@@ -382,67 +327,45 @@ void CCaptureControl::SaveSettings() {
 void CCaptureControl::LoadTriggerSequences() {
     if (m_pSettings->m_bTriggerEnabled != 1)
         return;
-    m_start.SetSequence(m_pSettings->m_strStartSeq);
-    m_stop.SetSequence(m_pSettings->m_strStopSeq);
+    m_trigger.LoadSequences(m_pSettings->m_strStartSeq, m_pSettings->m_strStopSeq);
 }
 
 void CCaptureControl::ResetTrigger() {
     m_bEnded = false;
-    m_start.m_nFill = 0;
-    m_stop.m_nFill = 0;
-    m_bCapturing = false;
-    m_bTriggerStopped = false;
+    m_trigger.Reset();
 }
 
 void CCaptureControl::ProcessRecord(ComRecord& record) {
     const CSettings& s = *m_pSettings;
-    if (s.m_bTriggerEnabled != 1) {
+    switch (m_trigger.Step(record, s.m_bTriggerEnabled == 1, s.m_nTriggerPort)) {
+    case CTrigger::EAction::Drop:
+        return;
+    case CTrigger::EAction::Store:
         StoreRecord(record);
         return;
-    }
-    if (record.port != s.m_nTriggerPort) {
-        if (m_bCapturing)
-            StoreRecord(record);
-        return;
-    }
-    if (record.value > 255) {
-        StoreRecord(record);
-        return;
-    }
-    if (!m_bCapturing) {
-        m_stop.m_nFill = 0;
-        if (m_start.m_nLen > 0) {
-            if (!TriggerWindowStep(m_start, record))
-                return;
-        } else if (m_bTriggerStopped) {
-            return;
-        }
-        m_bCapturing = true;
+    case CTrigger::EAction::Start: {
         SwapBuffers();
         OnClearView(false);
         // The start sequence becomes the first records of the new capture,
         // oldest first.
-        const int nFill = m_start.m_nLen > 0 ? m_start.m_nFill : 0;
-        for (int k = 0; k < nFill; ++k) {
-            ComRecord startRecord = m_start.Record(k);
+        const int nStart = m_trigger.GetStartCount();
+        for (int k = 0; k < nStart; ++k) {
+            ComRecord startRecord = m_trigger.GetStartRecord(k);
             StoreRecord(startRecord);
         }
         return;
     }
-    StoreRecord(record);
-    m_start.m_nFill = 0;
-    if (m_stop.m_nLen > 0) {
-        const ComRecord stored = record;
-        const bool bMatch = TriggerWindowStep(m_stop, stored);
-        m_bCapturing = !bMatch;
-        m_bTriggerStopped = bMatch;
-        if (bMatch && m_bEndWithBuffer)
+    case CTrigger::EAction::StoreAndStop:
+        // The trigger already counts as stopped. That changes nothing here:
+        // OnReceivedChar made room for the record, so no buffer fills (and
+        // is logged as part of the capture or not) while it is stored.
+        StoreRecord(record);
+        if (m_bEndWithBuffer)
             m_bEnded = true;
-        if (bMatch) {
-            m_bForceRefresh = true;
-            if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
-                StartLogWriter(m_nCount);
-        }
+        m_bForceRefresh = true;
+        if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
+            StartLogWriter(m_nCount);
+        return;
     }
 }
 
@@ -595,20 +518,13 @@ void CCaptureControl::FinishLogWriter() {
 // ---------------------------------------------------------------- closing
 
 void CCaptureControl::StopRefresher() {
-    {
-        std::lock_guard lock(m_sendMutex);
-        m_bSendClosed = true;
-    }
-    m_sendDone.notify_all();
+    m_refreshSend.Close();
     m_pRefresher.reset();
 }
 
 void CCaptureControl::OnClose() {
     ClosePorts();
-    {
-        std::lock_guard lock(m_intakeMutex);
-        m_bIntakeClosed = true;
-    }
+    m_readerIntake.Close();
     if (m_nTimerId != 0) {
         m_host.StopTimer();
         m_nTimerId = 0;
@@ -624,7 +540,7 @@ void CCaptureControl::OnClearCapture() {
 void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
     // The capture is discarded, and with it what the readers had posted.
     StopReaders();
-    DropIntake();
+    m_readerIntake.Drop();
     OnClearView(false);
     m_nCount = 0;
     m_nShown = 0;

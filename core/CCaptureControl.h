@@ -1,13 +1,14 @@
 #pragma once
 #include "core/CCaptureHost.h"
+#include "core/CReaderIntake.h"
+#include "core/CRefreshSend.h"
+#include "core/CTrigger.h"
 #include "core/RecordBuffer.h"
-#include "core/TriggerWindow.h"
 #include "platform/CTimeSource.h"
 #include "records/ComRecord.h"
 #include "records/ReceivedChar.h"
 #include "serial/CWorkerOwner.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,9 +32,6 @@ class CCaptureControl : public CWorkerOwner {
     // Records the log writer may have waiting before further requests are
     // turned away (64 MiB of copies, about a second of writing).
     static constexpr int kLogBacklogLimit = 2 * 1024 * 1024;
-    // Items from the readers waiting for the user-interface thread before
-    // further ones are lost, like a full window message queue.
-    static constexpr size_t kIntakeLimit = 4 * 1024 * 1024;
 
     CCaptureControl(CCaptureHost& host, bool bHighResCounter = true);
     ~CCaptureControl() override;
@@ -134,7 +132,6 @@ class CCaptureControl : public CWorkerOwner {
 
     void AllocateBuffers();
     void StopReaders();
-    void DropIntake();
     void ShowPending();
     void DrainIntake();
     void ReportNotLogged();
@@ -181,11 +178,7 @@ class CCaptureControl : public CWorkerOwner {
     int64_t m_llLast2 = 0;
     ComRecord m_record;
 
-    // Trigger: the start and the stop sequence with their windows.
-    STriggerWindow m_start;
-    STriggerWindow m_stop;
-    bool m_bCapturing = false;
-    bool m_bTriggerStopped = false;
+    CTrigger m_trigger;
     bool m_bEndWithBuffer = false;
     bool m_bEnded = false;
 
@@ -214,21 +207,8 @@ class CCaptureControl : public CWorkerOwner {
     std::vector<int> m_vanishedPorts;
     bool m_bVanishedBoxOpen = false;
 
-    // Reader items on their way to the user-interface thread. The readers
-    // append under the lock; one posted task moves them into m_intake, which
-    // is taken in strictly in order, also from a nested message loop.
-    std::mutex m_intakeMutex;
-    std::vector<ReceivedChar> m_incoming;
-    bool m_bDrainPosted = false;
-    bool m_bIntakeClosed = false;
-    std::vector<ReceivedChar> m_intake;
-    size_t m_nIntakePos = 0;
-
-    // The refresh thread's send: it waits here until its range was shown,
-    // or until the controller closes.
-    std::mutex m_sendMutex;
-    std::condition_variable m_sendDone;
-    uint64_t m_llSendPosted = 0;
-    uint64_t m_llSendShown = 0;
-    bool m_bSendClosed = false;
+    // Reader items on their way to OnReceivedChar, and the refresh thread's
+    // ranges on their way to OnShowRecords.
+    CReaderIntake m_readerIntake;
+    CRefreshSend m_refreshSend;
 };

@@ -20,6 +20,9 @@
 class CFakeCaptureHost : public CCaptureHost {
   public:
     bool PostToUi(std::function<void()> task) override {
+        // As a full event queue does.
+        if (m_bRefusePosts)
+            return false;
         {
             std::lock_guard lock(m_mutex);
             m_tasks.push_back(std::move(task));
@@ -91,6 +94,12 @@ class CFakeCaptureHost : public CCaptureHost {
         }
     }
 
+    // Waits until a task is queued, without running it.
+    bool WaitForTask(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock lock(m_mutex);
+        return m_posted.wait_for(lock, timeout, [&] { return !m_tasks.empty(); });
+    }
+
     // Pumps until done() holds or the time is up.
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
@@ -119,6 +128,7 @@ class CFakeCaptureHost : public CCaptureHost {
     int m_nStatusUpdates = 0;
     int m_nTimerMs = 0;
     std::map<int, bool> m_checked;
+    std::atomic<bool> m_bRefusePosts{false};
 
   private:
     std::mutex m_mutex;

@@ -2,8 +2,9 @@
 #include "core/CCaptureControl.h"
 
 // The capture controller's private state for tests, under the names the
-// design gives it: references into one controller, so a test reads and sets
-// exactly what the controller itself uses.
+// design gives it: references into one controller (its trigger's state
+// included), so a test reads and sets exactly what the controller itself
+// uses.
 class CCaptureProbe {
   public:
     explicit CCaptureProbe(CCaptureControl& capture)
@@ -15,8 +16,9 @@ class CCaptureProbe {
           m_pReader2(capture.m_pReader2), m_pLogWriter(capture.m_pLogWriter),
           m_llCaptureStart(capture.m_llCaptureStart), m_llStart1(capture.m_llStart1),
           m_llStart2(capture.m_llStart2), m_llLast1(capture.m_llLast1),
-          m_llLast2(capture.m_llLast2), m_start(capture.m_start), m_stop(capture.m_stop),
-          m_bCapturing(capture.m_bCapturing), m_bTriggerStopped(capture.m_bTriggerStopped),
+          m_llLast2(capture.m_llLast2), m_start(capture.m_trigger.m_start),
+          m_stop(capture.m_trigger.m_stop), m_bCapturing(capture.m_trigger.m_bCapturing),
+          m_bTriggerStopped(capture.m_trigger.m_bTriggerStopped),
           m_nLogBacklogLimit(capture.m_nLogBacklogLimit) {}
 
     std::unique_ptr<CSettings>& m_pSettings;
