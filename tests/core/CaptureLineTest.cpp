@@ -150,9 +150,16 @@ TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
         120s))
         << "view holds " << m_host.m_view.size();
     StopCapture();
-    m_pCapture->OnClose();
     // A simulator that ended before the stop hangs its lines up: each port
     // may add one I/O-error record after its data, and the message for it.
+    // The message can come before the view's next refresh shows the record.
+    RunUntil(
+        [&] {
+            m_pCapture->ForceRefresh();
+            return m_host.m_view.size() >= 2u * kPerPort + m_host.m_texts.size();
+        },
+        60s);
+    m_pCapture->OnClose();
     std::vector<ComRecord> view = m_host.m_view;
     ASSERT_GE(view.size(), 2u * kPerPort);
     ASSERT_LE(view.size(), 2u * kPerPort + 2);
