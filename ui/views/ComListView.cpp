@@ -193,6 +193,14 @@ void ComListView::keyPressEvent(QKeyEvent* pEvent) {
         pEvent->accept();
         return;
     }
+    // The keys move from the rows in sight: while the view follows, a
+    // current row left far above would make PageUp or Up jump there.
+    const int nRows = m_pModel->rowCount();
+    const QModelIndex current = currentIndex();
+    if (m_pFollower->IsFollowing() && nRows > 0 &&
+        (!current.isValid() || !viewport()->rect().intersects(visualRect(current))))
+        selectionModel()->setCurrentIndex(m_pModel->index(nRows - 1, std::max(0, current.column())),
+                                          QItemSelectionModel::NoUpdate);
     QTableView::keyPressEvent(pEvent);
 }
 

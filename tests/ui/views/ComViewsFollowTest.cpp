@@ -63,9 +63,14 @@ template <> std::unique_ptr<ComEditView> MakeView() {
 }
 
 // The buffer position of the record at the top of the view: the first row
-// in sight, or the first record drawn in the text line at the top.
+// in full sight, or the first record drawn in the text line at the top. (At
+// the very end the table aligns its last row with the bottom and cuts the
+// top row; a row more shifts that by the cut part.)
 int TopRecord(ComListView& view) {
-    return view.GetModel()->GetRecord(view.rowAt(0)).index;
+    int nRow = view.rowAt(0);
+    if (view.rowViewportPosition(nRow) < 0)
+        ++nRow;
+    return view.GetModel()->GetRecord(nRow).index;
 }
 int TopRecord(ComEditView& view) {
     const int64_t nTop = view.cursorForPosition(QPoint(0, 0)).block().position();
