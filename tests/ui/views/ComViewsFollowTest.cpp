@@ -2,6 +2,8 @@
 // newest record only while the user leaves it at its end; scrolled away or
 // with a selection it stays on what the user reads, also when the oldest
 // rows or text go; the follow button, End and Ctrl+End bring it back.
+#include "tests/support/AppTestSupport.h"
+
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 #include "ui/views/CViewFollower.h"
@@ -26,14 +28,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char szName[] = "ComViewsFollowTest";
-    static char* argv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(argc, argv);
-    return *pApp;
-}
 
 // Records with unique buffer positions, alternating between the two ports.
 std::vector<ComRecord> MakeRecords(int nFirst, int nCount) {
@@ -145,7 +139,7 @@ const CWayBack kWaysBack[] = {
 template <typename View> class FollowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
+        TestApplication();
         SetCounterFrequency(1000000000);
         m_nNext = 0;
         m_pView = MakeView<View>();
@@ -296,7 +290,7 @@ TYPED_TEST(FollowTest, ButtonIsReachedByTabAndNamedOnTheAccessibilityBus) {
 // stay selected when the block they are in grows or closes, also in the
 // block's second line, which moves as the first line grows.
 TEST(EditFollowTest, TextSelectionKeepsItsCharactersWhileTheBlockGrows) {
-    App();
+    TestApplication();
     SetCounterFrequency(1000000000);
     ComEditView view;
     view.resize(600, 300);
