@@ -156,6 +156,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // How many records the view is behind the capture, in its pane; a tick
     // of the refresh timer.
     void ShowViewBehind();
+    // Ticks the view must be behind before the count shows: half a second.
     static constexpr int kBehindTicks = 10;
     QString ModuleText(int nId) const;
 
