@@ -59,6 +59,8 @@ class CCaptureControl : public CWorkerOwner {
     ComRecord* GetCurrentBuffer() { return m_pCurrent; }
     const ComRecord* GetCurrentBuffer() const { return m_pCurrent; }
     int GetCount() const { return m_nCount; }
+    // Records of the current buffer handed to the view so far.
+    int GetShown() const { return m_nShown; }
     int GetBufferSize() const { return m_nBufferSize; }
     // Line events taken in on the first (1) or second (2) interface since
     // the capture run started.

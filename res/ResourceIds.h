@@ -90,6 +90,13 @@ constexpr int IDS_FIND_NOT_FOUND = 197;
 constexpr int IDS_NO_LINE_EVENT = 198;
 constexpr int IDS_FIND_WRAPPED = 199;
 
+// Following the newest record, and how far the view is behind the capture.
+constexpr int IDS_FOLLOW = 200;          // the view's button that resumes following
+constexpr int IDS_FOLLOW_TIP = 201;      // its tooltip
+constexpr int IDS_VIEW_BEHIND = 202;     // printf %s: the records, digits grouped
+constexpr int IDS_VIEW_BEHIND_ONE = 203; // the same for one record
+constexpr int IDS_DIGIT_GROUP = 204;     // the separator of digit groups
+
 // The ids of the standard prompts of data entry and file access, carried by
 // every language module; "%1" and "%2" are their inserts. Bounds, not ids.
 constexpr int kStandardPromptFirst = 61440;

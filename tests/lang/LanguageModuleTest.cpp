@@ -142,6 +142,7 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_LOG_WRITE_FAILED, "ss"},   {IDS_READER_PRIORITY, "s"},
             {IDS_DEVICE_NOT_ABSOLUTE, "s"}, {IDS_DEVICE_DEFAULT, "s"},
             {IDS_STATUS_LINE_EVENTS, "dd"}, {IDS_STATUS_SPAN, "sdd"},
+            {IDS_VIEW_BEHIND, "s"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";

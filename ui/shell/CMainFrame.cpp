@@ -13,6 +13,7 @@
 #include "ui/shell/CSplashWnd.h"
 #include "ui/shell/ModalWindows.h"
 #include "ui/views/CFindBar.h"
+#include "ui/views/CViewFollower.h"
 #include "ui/views/ComChildFrame.h"
 #include "ui/views/ComEditView.h"
 #include "ui/views/ComListView.h"
@@ -65,7 +66,10 @@ CMainFrame::CMainFrame(const CResourceModule& module, const COemBitmap& bitmap,
     : QMainWindow(nullptr), CCaptureControl(static_cast<CCaptureHost&>(*this)), m_module(module),
       m_bitmap(bitmap), m_strSettingsPath(std::move(strSettingsPath)) {
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        OnTimer();
+        ShowViewBehind();
+    });
 }
 
 CMainFrame::~CMainFrame() {
@@ -166,9 +170,12 @@ void CMainFrame::AddChild(ComChildFrame* pChild) {
     m_pChild = pChild;
     // The view of this layout tells the frame when its selection changes.
     for (CCaptureView* pView :
-         {static_cast<CCaptureView*>(m_pEditView), static_cast<CCaptureView*>(m_pListView)})
-        if (pView != nullptr)
-            pView->SetSelectionHandler([this] { ShowSelectionSpan(); });
+         {static_cast<CCaptureView*>(m_pEditView), static_cast<CCaptureView*>(m_pListView)}) {
+        if (pView == nullptr)
+            continue;
+        pView->SetSelectionHandler([this] { ShowSelectionSpan(); });
+        pView->GetFollower().SetTexts(ModuleText(IDS_FOLLOW), ModuleText(IDS_FOLLOW_TIP));
+    }
     if (m_wndStatusBar != nullptr)
         m_wndStatusBar->ClearSelectionSpan();
     m_pMdiArea->addSubWindow(pChild);
@@ -270,6 +277,16 @@ void CMainFrame::ShowSelectionSpan() {
         m_wndStatusBar->ClearSelectionSpan();
 }
 
+void CMainFrame::ShowViewBehind() {
+    if (m_wndStatusBar == nullptr)
+        return;
+    // Said only once the view has lagged for a while: records that wait a
+    // tick or two for their display are not worth a flickering count.
+    const int nBehind = GetCount() - GetShown();
+    m_nBehindTicks = nBehind > 0 ? m_nBehindTicks + 1 : 0;
+    m_wndStatusBar->ShowViewBehind(m_nBehindTicks >= kBehindTicks ? nBehind : 0);
+}
+
 QString CMainFrame::GetPaneText(EStatusPane ePane) const {
     return m_wndStatusBar != nullptr ? m_wndStatusBar->GetPaneText(ePane) : QString();
 }
@@ -344,17 +361,18 @@ void CMainFrame::ClearView(bool bKeep) {
 }
 
 void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
-    // Every chunk the capture hands over is brought into sight at once: the
-    // last row of the table, the end of the text.
+    // Every chunk the capture hands over is shown at once, and brought into
+    // sight while the view follows: the last row of the table, the end of
+    // the text.
     if (CCaptureView* pView = ActiveView()) {
         pView->AppendRecords(pRecords, nCount);
-        pView->ScrollToEnd();
+        pView->ShowNewest();
     }
 }
 
 void CMainFrame::ScrollToEnd() {
     if (CCaptureView* pView = ActiveView())
-        pView->ScrollToEnd();
+        pView->ShowNewest();
 }
 
 void CMainFrame::StartTimer(int nIntervalMs) {

@@ -153,6 +153,11 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
 
     // The time between the first and the last selected record, in its pane.
     void ShowSelectionSpan();
+    // How many records the view is behind the capture, in its pane; a tick
+    // of the refresh timer.
+    void ShowViewBehind();
+    // Ticks the view must be behind before the count shows: half a second.
+    static constexpr int kBehindTicks = 10;
     QString ModuleText(int nId) const;
 
     ComEditView* m_pEditView = nullptr;
@@ -172,4 +177,6 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     std::unique_ptr<CPrintCommands> m_pPrint;
     bool m_bCaptureCreated = false;
     bool m_bClosed = false;
+    // Ticks in a row the view has been behind the capture.
+    int m_nBehindTicks = 0;
 };

@@ -82,6 +82,10 @@ bool CStatusBar::CreatePanes() {
     pSpan->setMargin(1);
     addWidget(pSpan, 1);
     m_panes[static_cast<int>(EStatusPane::SelectionSpan)] = pSpan;
+    auto* pBehind = new QLabel(this);
+    pBehind->setMargin(1);
+    addWidget(pBehind);
+    m_panes[static_cast<int>(EStatusPane::ViewBehind)] = pBehind;
     return true;
 }
 
@@ -134,6 +138,25 @@ void CStatusBar::ShowSelectionSpan(const CSelectionSpan& span) {
 
 void CStatusBar::ClearSelectionSpan() {
     SetPaneText(EStatusPane::SelectionSpan, QString());
+}
+
+void CStatusBar::ShowViewBehind(int64_t nRecords) {
+    QString strText;
+    if (nRecords == 1) {
+        strText = ModuleText(IDS_VIEW_BEHIND_ONE);
+    } else if (nRecords > 1) {
+        // Grouped by threes from the right: "2.394" in German.
+        const std::string strDigits = std::to_string(nRecords);
+        const std::string strSeparator = m_module.LoadString(IDS_DIGIT_GROUP);
+        std::string strNumber;
+        for (size_t i = 0; i < strDigits.size(); ++i) {
+            if (i > 0 && (strDigits.size() - i) % 3 == 0)
+                strNumber += strSeparator;
+            strNumber += strDigits[i];
+        }
+        strText = ToQString(FormatMessageText(m_module.LoadString(IDS_VIEW_BEHIND), {strNumber}));
+    }
+    SetPaneText(EStatusPane::ViewBehind, strText);
 }
 
 void CStatusBar::ShowPassingMessage(int nStringId) {

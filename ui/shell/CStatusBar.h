@@ -18,6 +18,7 @@ enum class EStatusPane {
     FirstPort,     // the first interface's port and its line events
     SecondPort,    // the second interface's
     SelectionSpan, // the time between the first and the last selected record
+    ViewBehind,    // how many records the view is behind the capture
 };
 
 // The main frame's status bar. It knows its panes and the module's texts
@@ -42,6 +43,9 @@ class CStatusBar : public QStatusBar {
     void ShowLineEvents(int nInterface, int nPort, int64_t nEvents);
     void ShowSelectionSpan(const CSelectionSpan& span);
     void ClearSelectionSpan();
+    // The records the capture holds beyond what the view shows, in the
+    // message area beside the span; nothing when there are none.
+    void ShowViewBehind(int64_t nRecords);
     // Module string nStringId in the message pane for a few seconds.
     void ShowPassingMessage(int nStringId);
 
@@ -50,7 +54,7 @@ class CStatusBar : public QStatusBar {
     QLabel* GetPane(EStatusPane ePane) const;
 
   private:
-    static constexpr int kPanes = static_cast<int>(EStatusPane::SelectionSpan) + 1;
+    static constexpr int kPanes = static_cast<int>(EStatusPane::ViewBehind) + 1;
 
     // A sunken pane, as wide as strWidest, added at the right end.
     void AddFixedPane(EStatusPane ePane, const QString& strWidest);

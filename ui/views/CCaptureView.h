@@ -5,10 +5,16 @@
 #include <span>
 #include <vector>
 
+class CViewFollower;
+
 // What the main frame asks of whichever view shows the capture. Both views
 // take records in chunks and are told separately when to bring the newest
 // output into sight, so a refill of a whole buffer costs one display update
 // and not one per chunk. All calls are made on the user-interface thread.
+//
+// A view follows the newest record only while the user leaves it at its
+// end (see CViewFollower); otherwise records arrive below what the user
+// reads, and neither the position nor the selection moves.
 class CCaptureView {
   public:
     virtual ~CCaptureView() = default;
@@ -21,8 +27,15 @@ class CCaptureView {
     // in the capture buffer (ComRecord::index).
     virtual void AppendRecords(const ComRecord* pRecords, int nCount) = 0;
 
-    // Shows the newest output: the last row, or the text up to its end.
+    // Shows what was appended: while the view follows, the last row or the
+    // text up to its end comes into sight; otherwise the view stays on the
+    // records it shows, with its selection.
+    virtual void ShowNewest() = 0;
+    // Shows the newest output, the last row or the text up to its end, and
+    // follows it from now on.
     virtual void ScrollToEnd() = 0;
+    // Whether the view follows, and the button that resumes following.
+    virtual CViewFollower& GetFollower() = 0;
 
     // The layout of this view's printout: kPrintLayoutTable or
     // kPrintLayoutBlocks.

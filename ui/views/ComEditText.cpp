@@ -76,6 +76,7 @@ void ComEditText::ForgetPlaces() {
 }
 
 void ComEditText::DropPlacesBefore(size_t nPlace) {
+    m_llDropped += nPlace - m_nFirstPlace;
     m_nFirstPlace = nPlace;
     const uint64_t nFirstBlock =
         m_nFirstPlace < m_places.size() ? m_places[m_nFirstPlace].nBlock : m_llFirstBlock;
@@ -173,6 +174,7 @@ void ComEditText::ClearView(bool bKeepText) {
     m_bControlEmpty = true;
     m_nShownHistory = 0;
     m_strShownLines.clear();
+    m_llShownBlock = -1;
     m_nCaret = 0;
     if (!bKeepText) {
         m_strHistory.clear();
@@ -266,6 +268,8 @@ void ComEditText::ShowText() {
     m_strShownLines += m_strLine1;
     m_strShownLines += "\r\n";
     m_strShownLines += m_strLine2;
+    m_llShownBlock = m_bBlockOpen ? static_cast<int64_t>(m_llFirstBlock + m_blocks.size() - 1) : -1;
+    m_nShownLine1 = m_strLine1.size();
     m_nCaret = m_nShownHistory + m_strShownLines.size();
     m_bUpdatePending = true;
 }
@@ -310,6 +314,7 @@ ComEditText::CUpdate ComEditText::TakeUpdate() {
         m_nWidgetFront = 0;
         m_nWidgetHistory = 0;
         m_nWidgetLines = 0;
+        m_llWidgetBlock = -1;
         return update;
     }
 
@@ -321,6 +326,18 @@ ComEditText::CUpdate ComEditText::TakeUpdate() {
         update.nRemoveFront = static_cast<int>(m_nWidgetFront);
         update.nRemoveBack = static_cast<int>(m_nWidgetLines);
         update.strAppend = ToWidgetText(m_strHistory, m_nWidgetHistory, m_nShownHistory);
+        if (m_llWidgetBlock >= 0) {
+            // Lines only ever grow at their ends; a block closed since keeps
+            // the length its first line had when it closed.
+            size_t nLine1 = m_nWidgetLine1;
+            const auto llAt = static_cast<uint64_t>(m_llWidgetBlock);
+            if (m_llWidgetBlock == m_llShownBlock)
+                nLine1 = m_nShownLine1;
+            else if (llAt >= m_llFirstBlock && llAt - m_llFirstBlock < m_blocks.size())
+                nLine1 = m_blocks[llAt - m_llFirstBlock].nLine1;
+            update.nLine1Before = static_cast<int>(m_nWidgetLine1);
+            update.nLine1After = static_cast<int>(nLine1);
+        }
     }
     update.strAppend += strLines;
 
@@ -328,5 +345,7 @@ ComEditText::CUpdate ComEditText::TakeUpdate() {
     m_nWidgetFront = 0;
     m_nWidgetHistory = m_nShownHistory;
     m_nWidgetLines = strLines.size();
+    m_llWidgetBlock = m_llShownBlock;
+    m_nWidgetLine1 = m_nShownLine1;
     return update;
 }

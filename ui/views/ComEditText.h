@@ -37,6 +37,11 @@ class ComEditText {
         int nRemoveFront = 0;  // widget characters to drop at the start
         int nRemoveBack = 0;   // widget characters to drop at the end
         std::string strAppend; // Windows-1252, lines separated by '\n'
+        // The first line of the unfinished block the widget showed, as long
+        // as it was and as long as it is now: that block's second line
+        // moves by the difference. -1 when no such block stays.
+        int nLine1Before = -1;
+        int nLine1After = -1;
     };
 
     // Set from the control's width on every resize. A block is closed before
@@ -72,6 +77,10 @@ class ComEditText {
     // The records whose renderings the control shows, oldest first. A block
     // whose start a cut has taken away drops its records with it.
     std::span<const ComRecord> GetRecords() const;
+    // Records that have left the front of GetRecords() since this text was
+    // made: record i of GetRecords() was record i + n earlier, when this
+    // count was n smaller.
+    uint64_t GetDroppedRecords() const { return m_llDropped; }
     // Where the rendering of record i of GetRecords() stands in the widget
     // text as TakeUpdate has brought it, its length, and where its block
     // starts there.
@@ -141,6 +150,12 @@ class ComEditText {
     size_t m_nWidgetFront = 0;
     size_t m_nWidgetHistory = 0;
     size_t m_nWidgetLines = 0;
+    // The unfinished block the last ShowText showed (-1: none) and its first
+    // line's length then; the same for the widget as TakeUpdate left it.
+    int64_t m_llShownBlock = -1;
+    size_t m_nShownLine1 = 0;
+    int64_t m_llWidgetBlock = -1;
+    size_t m_nWidgetLine1 = 0;
 
     // Records and their places, from m_nFirstPlace on; the blocks they lie
     // in, the first being block m_llFirstBlock. The last block is open while
@@ -148,6 +163,7 @@ class ComEditText {
     std::vector<ComRecord> m_records;
     std::vector<CPlace> m_places;
     size_t m_nFirstPlace = 0;
+    uint64_t m_llDropped = 0;
     std::deque<CBlock> m_blocks;
     uint64_t m_llFirstBlock = 0;
     bool m_bBlockOpen = false;

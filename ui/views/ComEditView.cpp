@@ -15,7 +15,32 @@
 #include <algorithm>
 #include <cmath>
 
-ComEditView::ComEditView(QWidget* pParent) : QPlainTextEdit(pParent) {
+namespace {
+
+// Where a position of the widget text before an update stands after it;
+// negative when the update took its text away. Text moves by what the
+// update cut at the front, and the second line of the unfinished block also
+// by what its first line grew.
+struct CPositionMap {
+    const ComEditText::CUpdate& update;
+    int64_t nLinesStart; // where the unfinished block began before the update
+
+    int64_t operator()(int64_t nOld) const {
+        if (update.bReset)
+            return -1;
+        int64_t nNew = nOld;
+        if (update.nLine1Before >= 0 && nOld > nLinesStart + update.nLine1Before)
+            nNew += update.nLine1After - update.nLine1Before;
+        return nNew - update.nRemoveFront;
+    }
+};
+
+} // namespace
+
+ComEditView::ComEditView(QWidget* pParent)
+    : QPlainTextEdit(pParent),
+      m_pFollower(new CViewFollower(
+          this, [this] { CaretToEnd(); }, [this] { return textCursor().hasSelection(); })) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -37,7 +62,17 @@ ComEditView::ComEditView(QWidget* pParent) : QPlainTextEdit(pParent) {
     setPalette(palette);
     setBackgroundVisible(false);
 
-    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { OnSelectionChanged(); });
+    // A selection, or the caret put anywhere but the end, says the user
+    // reads there; the caret the updates move is not the user's doing.
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (!m_pFollower->IsUpdating() && textCursor().hasSelection())
+            m_pFollower->Stop();
+        OnSelectionChanged();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_pFollower->IsUpdating() && !textCursor().atEnd())
+            m_pFollower->Stop();
+    });
     UpdateLineChars();
 }
 
@@ -61,6 +96,7 @@ void ComEditView::resizeEvent(QResizeEvent* pEvent) {
 
 void ComEditView::ClearView(bool bKeepText) {
     m_text.ClearView(bKeepText);
+    m_pFollower->Reset();
     ApplyUpdate();
 }
 
@@ -69,8 +105,21 @@ void ComEditView::AppendRecords(const ComRecord* pRecords, int nCount) {
     ApplyUpdate();
 }
 
+void ComEditView::ShowNewest() {
+    ShowText();
+}
+
 void ComEditView::ScrollToEnd() {
     ShowText();
+    m_pFollower->Resume();
+}
+
+void ComEditView::CaretToEnd() {
+    if (textCursor().hasSelection())
+        return;
+    QTextCursor caret = textCursor();
+    caret.movePosition(QTextCursor::End);
+    setTextCursor(caret);
 }
 
 int ComEditView::GetPrintLayout() const {
@@ -87,6 +136,16 @@ void ComEditView::ApplyUpdate() {
     if (!update.bChanged) {
         return;
     }
+    const CViewFollower::CUpdate following(*m_pFollower);
+    // Where the reader is, in the text as it is before the edit (a cursor
+    // would move with the edit).
+    const int nAnchorBefore = textCursor().anchor();
+    const int nPositionBefore = textCursor().position();
+    const bool bSelected = nAnchorBefore != nPositionBefore;
+    const bool bChosen = nAnchorBefore == m_nChosenAnchor && nPositionBefore == m_nChosenPosition;
+    const int nTopBefore = firstVisibleBlock().position();
+    const CPositionMap map{update, document()->characterCount() - 1 - update.nRemoveBack};
+
     const QString strAppend = ViewTextFromWin1252(update.strAppend);
     if (update.bReset) {
         setPlainText(strAppend);
@@ -111,12 +170,48 @@ void ComEditView::ApplyUpdate() {
         cursor.endEditBlock();
         ColourLineEvents(document()->characterCount() - 1 - strAppend.size());
     }
-    // The caret goes where the control's caret is: at the end after a
-    // display update, at the start of an emptied view.
-    QTextCursor caret = textCursor();
-    caret.movePosition(QTextCursor::End);
+
+    // The selection stays on its text as far as that text stays; without
+    // one the caret is at the end while the view follows, else where it was.
+    QTextCursor caret(document());
+    const int64_t nLength = document()->characterCount() - 1;
+    const auto clamp = [nLength](int64_t n) {
+        return static_cast<int>(std::clamp<int64_t>(n, 0, nLength));
+    };
+    const int64_t nAnchor = map(nAnchorBefore);
+    const int64_t nPosition = map(nPositionBefore);
+    const bool bSelection =
+        bSelected && std::max(nAnchor, nPosition) > 0 && clamp(nAnchor) != clamp(nPosition);
+    if (bSelection) {
+        caret.setPosition(clamp(nAnchor));
+        caret.setPosition(clamp(nPosition), QTextCursor::KeepAnchor);
+    } else if (!m_pFollower->IsFollowing()) {
+        caret.setPosition(clamp(nPosition));
+    } else {
+        caret.movePosition(QTextCursor::End);
+    }
     setTextCursor(caret);
-    ensureCursorVisible();
+    if (bChosen && bSelection) {
+        // The records SelectRecords chose, less those that left the front.
+        const auto nGone = static_cast<int64_t>(m_text.GetDroppedRecords() - m_llChosenDropped);
+        std::erase_if(m_chosen, [nGone](int i) { return i < nGone; });
+        for (int& i : m_chosen)
+            i -= static_cast<int>(nGone);
+        m_nChosenAnchor = caret.anchor();
+        m_nChosenPosition = caret.position();
+    } else {
+        m_nChosenAnchor = m_nChosenPosition = -1;
+    }
+    m_llChosenDropped = m_text.GetDroppedRecords();
+
+    QScrollBar* pBar = verticalScrollBar();
+    if (m_pFollower->IsFollowing()) {
+        pBar->setValue(pBar->maximum());
+    } else {
+        // The same text at the top as before, or the oldest kept.
+        const QTextBlock top = document()->findBlock(clamp(map(nTopBefore)));
+        pBar->setValue(top.isValid() ? top.firstLineNumber() : 0);
+    }
 }
 
 void ComEditView::ColourLineEvents(int64_t nFrom) {
@@ -184,6 +279,7 @@ void ComEditView::SelectRecords(const std::vector<int>& positions) {
     std::sort(m_chosen.begin(), m_chosen.end());
     m_nChosenAnchor = cursor.anchor();
     m_nChosenPosition = cursor.position();
+    m_llChosenDropped = m_text.GetDroppedRecords();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

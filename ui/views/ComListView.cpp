@@ -60,7 +60,14 @@ class CCellDelegate : public QStyledItemDelegate {
 } // namespace
 
 ComListView::ComListView(const QStringList& headers, QWidget* pParent)
-    : QTableView(pParent), m_pModel(new ComListModel(headers, this)) {
+    : QTableView(pParent), m_pModel(new ComListModel(headers, this)),
+      m_pFollower(new CViewFollower(
+          this,
+          [this] {
+              if (m_pModel->rowCount() > 0)
+                  scrollToBottom();
+          },
+          [this] { return selectionModel()->hasSelection(); })) {
     setModel(m_pModel);
     setItemDelegate(new CCellDelegate(this));
     setFont(CreateViewFont());
@@ -72,6 +79,9 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
     setWordWrap(false);
     setAlternatingRowColors(true);
     setCornerButtonEnabled(false);
+    // Whole rows are selected: Tab moves on to the next control (the follow
+    // button) rather than between the cells of a row.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
@@ -90,8 +100,13 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
     pColumns->setHighlightSections(false);
     pColumns->setStretchLastSection(false);
     pColumns->setSectionResizeMode(QHeaderView::Interactive);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { OnSelectionChanged(); });
+    // With rows selected the user reads there; rows that go or come with
+    // the records are not the user's doing.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_pFollower->IsUpdating() && selectionModel()->hasSelection())
+            m_pFollower->Stop();
+        OnSelectionChanged();
+    });
 
     const QFontMetricsF metrics(font());
     for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn) {
@@ -102,20 +117,36 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
 }
 
 void ComListView::ClearView(bool /*bKeepText*/) {
+    const CViewFollower::CUpdate update(*m_pFollower);
     m_pModel->Clear();
+    m_pFollower->Reset();
 }
 
 void ComListView::AppendRecords(const ComRecord* pRecords, int nCount) {
-    if (pRecords != nullptr && nCount > 0) {
-        m_pModel->AppendRecords(pRecords, nCount);
+    if (pRecords == nullptr || nCount <= 0)
+        return;
+    const CViewFollower::CUpdate update(*m_pFollower);
+    // The scroll bar counts rows from the top: rows dropped there would
+    // move the view onto later records.
+    QScrollBar* pBar = verticalScrollBar();
+    const int nTop = pBar->value();
+    const int nBefore = m_pModel->rowCount();
+    m_pModel->AppendRecords(pRecords, nCount);
+    const int nDropped = nBefore + nCount - m_pModel->rowCount();
+    if (nDropped > 0 && !m_pFollower->IsFollowing())
+        pBar->setValue(std::max(0, nTop - nDropped));
+}
+
+void ComListView::ShowNewest() {
+    if (m_pFollower->IsFollowing() && m_pModel->rowCount() > 0) {
+        const CViewFollower::CUpdate update(*m_pFollower);
+        // Vertically only: the columns stay where the user scrolled them.
+        scrollToBottom();
     }
 }
 
 void ComListView::ScrollToEnd() {
-    if (m_pModel->rowCount() > 0) {
-        // Vertically only: the columns stay where the user scrolled them.
-        scrollToBottom();
-    }
+    m_pFollower->Resume();
 }
 
 int ComListView::GetPrintLayout() const {
@@ -162,6 +193,14 @@ void ComListView::keyPressEvent(QKeyEvent* pEvent) {
         pEvent->accept();
         return;
     }
+    // The keys move from the rows in sight: while the view follows, a
+    // current row left far above would make PageUp or Up jump there.
+    const int nRows = m_pModel->rowCount();
+    const QModelIndex current = currentIndex();
+    if (m_pFollower->IsFollowing() && nRows > 0 &&
+        (!current.isValid() || !viewport()->rect().intersects(visualRect(current))))
+        selectionModel()->setCurrentIndex(m_pModel->index(nRows - 1, std::max(0, current.column())),
+                                          QItemSelectionModel::NoUpdate);
     QTableView::keyPressEvent(pEvent);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/views/CCaptureView.h"
+#include "ui/views/CViewFollower.h"
 #include "ui/views/ComListModel.h"
 
 #include <QTableView>
@@ -8,7 +9,8 @@
 // Each column is as wide as the widest text it shows, measured in that font,
 // or as its heading, whichever is wider. The view only turns records into
 // rows and keeps its own size bounded (see ComListModel); when records are
-// shown is the main frame's business.
+// shown is the main frame's business. When the oldest rows go, the rows in
+// sight and the selected ones stay where they are.
 class ComListView : public QTableView, public CCaptureView {
     Q_OBJECT
   public:
@@ -26,7 +28,9 @@ class ComListView : public QTableView, public CCaptureView {
 
     void ClearView(bool bKeepText) override;
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
+    void ShowNewest() override;
     void ScrollToEnd() override;
+    CViewFollower& GetFollower() override { return *m_pFollower; }
     int GetPrintLayout() const override;
     std::span<const ComRecord> GetViewRecords() const override;
     std::vector<int> GetSelectedRecords() const override;
@@ -42,4 +46,5 @@ class ComListView : public QTableView, public CCaptureView {
     void CopySelection();
 
     ComListModel* m_pModel;
+    CViewFollower* m_pFollower;
 };

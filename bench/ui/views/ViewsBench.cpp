@@ -3,7 +3,9 @@
 // buffer of 65535 records after a layout switch, delivered as 32 chunks.
 // With "paint" 1 each update is followed by a turn of the event loop, in
 // which the view lays itself out and repaints, as it does on screen; with 0
-// only the view's own work is timed.
+// only the view's own work is timed. With "follow" 0 the user has scrolled
+// away before the chunks come, so each update keeps the rows or lines in
+// sight and the caret where they were.
 #include "bench/ui/BenchSupport.h"
 #include "render/ValueFormat.h"
 #include "ui/views/ComEditText.h"
@@ -12,6 +14,7 @@
 #include "ui/views/ViewText.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -37,21 +40,27 @@ template <typename View> void ShowView(View& view) {
     QCoreApplication::processEvents();
 }
 
-// Feeds chunks in a loop over the buffer, as a long capture would.
-template <typename View> void AppendChunks(benchmark::State& state, View& view, bool bPaint) {
+// Feeds chunks in a loop over the buffer, as a long capture would, and
+// shows each as the main frame does.
+template <typename View> void AppendChunks(benchmark::State& state, View& view) {
+    const bool bPaint = state.range(0) != 0;
     const std::vector<ComRecord>& records = Records();
     // Warm up into the steady state: the list near its bound, the text at
     // its limit so every display also cuts.
     int nFirst = 0;
     for (int i = 0; i < 24; ++i) {
         view.AppendRecords(records.data() + nFirst, kChunk);
-        view.ScrollToEnd();
+        view.ShowNewest();
         nFirst = (nFirst + kChunk) % (kBuffer - kChunk);
     }
     QCoreApplication::processEvents();
+    if (state.range(1) == 0) {
+        QScrollBar* pBar = view.verticalScrollBar();
+        pBar->setValue(pBar->maximum() / 2);
+    }
     for (auto _ : state) {
         view.AppendRecords(records.data() + nFirst, kChunk);
-        view.ScrollToEnd();
+        view.ShowNewest();
         if (bPaint) {
             QCoreApplication::processEvents();
         }
@@ -78,9 +87,12 @@ template <typename View> void Refill(benchmark::State& state, View& view, bool b
 void BM_ListAppendChunk(benchmark::State& state) {
     ComListView view(kHeaders);
     ShowView(view);
-    AppendChunks(state, view, state.range(0) != 0);
+    AppendChunks(state, view);
 }
-BENCHMARK(BM_ListAppendChunk)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListAppendChunk)
+    ->ArgNames({"paint", "follow"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ListRefill(benchmark::State& state) {
     ComListView view(kHeaders);
@@ -92,9 +104,12 @@ BENCHMARK(BM_ListRefill)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 void BM_EditAppendChunk(benchmark::State& state) {
     ComEditView view;
     ShowView(view);
-    AppendChunks(state, view, state.range(0) != 0);
+    AppendChunks(state, view);
 }
-BENCHMARK(BM_EditAppendChunk)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditAppendChunk)
+    ->ArgNames({"paint", "follow"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_EditRefill(benchmark::State& state) {
     ComEditView view;

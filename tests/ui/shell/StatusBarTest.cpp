@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -74,6 +75,31 @@ TEST_P(StatusBarTest, PanesStandInTheirOrder) {
                   m_pBar->GetPane(order[i])->geometry().left());
     }
     EXPECT_EQ(m_pBar->GetPane(EStatusPane::Message), nullptr);
+}
+
+// How far the view is behind the capture, with the number's digits grouped
+// as each language writes them; nothing once it has caught up.
+TEST_P(StatusBarTest, ViewBehindGroupsTheDigitsAsTheLanguageDoes) {
+    const bool bDeutsch = std::string(GetParam()) == "Deutsch";
+    const struct {
+        int64_t nRecords;
+        const char* szDeutsch;
+        const char* szEnglish;
+    } cases[] = {
+        {0, "", ""},
+        {1, "Anzeige 1 Datensatz zurück", "view 1 record behind"},
+        {2, "Anzeige 2 Datensätze zurück", "view 2 records behind"},
+        {999, "Anzeige 999 Datensätze zurück", "view 999 records behind"},
+        {2394, "Anzeige 2.394 Datensätze zurück", "view 2,394 records behind"},
+        {1234567, "Anzeige 1.234.567 Datensätze zurück", "view 1,234,567 records behind"},
+        {0, "", ""},
+    };
+    for (const auto& c : cases) {
+        m_pBar->ShowViewBehind(c.nRecords);
+        EXPECT_EQ(m_pBar->GetPaneText(EStatusPane::ViewBehind),
+                  QString::fromUtf8(bDeutsch ? c.szDeutsch : c.szEnglish))
+            << c.nRecords;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, StatusBarTest, ::testing::Values("Deutsch", "English"));
