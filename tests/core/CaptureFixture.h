@@ -86,6 +86,13 @@ class CaptureFixture : public ::testing::Test {
         return true;
     }
 
+    // Sets or clears the Stop command's mark and applies it: the ports
+    // close, or open on a new run.
+    void SetStopped(bool bStopped) {
+        m_host.m_checked[ID_CAPTURE_STOP] = bStopped;
+        m_pCapture->UpdateCaptureState();
+    }
+
     // Waits until the log writer has written what it was given.
     void WaitForLog() {
         if (State().m_pLogWriter)

@@ -227,13 +227,10 @@ TEST_F(CaptureFixture, StopAndStartRestartCountersAndClocksButKeepTheView) {
 // view go on. Stopped, the capture stays; a loaded capture (no ports open)
 // gives way to a new run, in an emptied view.
 TEST_F(CaptureFixture, SaveLetsTheCaptureGoOnInTheEmptiedBuffer) {
-    Create([](CSettings& s) {
-        s.m_nDataDisplay = 0;
-        s.m_nRefreshChars = 1000;
-    });
-    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    // No timer ticks: the view gets only what the save hands it.
+    Create();
     m_pCapture->m_llNow = 5000;
-    m_pCapture->UpdateCaptureState();
+    SetStopped(false);
     Feed(201, 'a', 5100);
     Feed(201, VALUE_FRAMING, 5150);
     Feed(202, 'b', 5200);
@@ -264,8 +261,7 @@ TEST_F(CaptureFixture, SaveLetsTheCaptureGoOnInTheEmptiedBuffer) {
     EXPECT_NE(State().m_pReader1, nullptr);
 
     // Stopped: the saved records stay the capture.
-    m_host.m_checked[ID_CAPTURE_STOP] = true;
-    m_pCapture->UpdateCaptureState();
+    SetStopped(true);
     m_pCapture->OnCaptureSaved();
     EXPECT_EQ(m_pCapture->GetCount(), 2);
     EXPECT_EQ(State().m_pReader1, nullptr);

@@ -272,10 +272,6 @@ void ExpectLogged(const std::vector<std::string>& lines, const std::vector<SLogg
 // the whole session; no record is logged twice, whatever leaves or fills
 // after it.
 TEST_F(LogTest, RecordsLeavingWithoutAFullBufferAreLoggedOnceWhenTheyLeave) {
-    auto stop = [this](bool bStopped) {
-        m_host.m_checked[ID_CAPTURE_STOP] = bStopped;
-        m_pCapture->UpdateCaptureState();
-    };
     // The layout switch and the port settings dialog: the ports close, the
     // capture state is applied again.
     auto restart = [this] {
@@ -290,11 +286,11 @@ TEST_F(LogTest, RecordsLeavingWithoutAFullBufferAreLoggedOnceWhenTheyLeave) {
         // Gets the capture going again afterwards; none after closing.
         std::function<void()> resume;
     } cases[] = {
-        {"stop", [&] { stop(true); },
+        {"stop", [this] { SetStopped(true); },
          // A layout switch while stopped, then the capture on again.
          [&] {
              restart();
-             stop(false);
+             SetStopped(false);
          }},
         {"restart", restart, [] {}},
         {"clear capture", [this] { m_pCapture->OnClearCapture(); }, [] {}},
@@ -310,7 +306,7 @@ TEST_F(LogTest, RecordsLeavingWithoutAFullBufferAreLoggedOnceWhenTheyLeave) {
         SCOPED_TRACE(c.pszWay);
         std::filesystem::remove(m_dir / "log.txt");
         CreateLogging(8);
-        stop(false);
+        SetStopped(false);
         // Two full buffers and four records more.
         std::vector<SLogged> sent;
         auto feed = [&](int nRecords) {
@@ -340,13 +336,10 @@ TEST_F(LogTest, RecordsLeavingWithoutAFullBufferAreLoggedOnceWhenTheyLeave) {
 
 TEST_F(LogTest, RunsThatNeverFillABufferStillLeaveALog) {
     CreateLogging(8);
-    m_host.m_checked[ID_CAPTURE_STOP] = false;
-    m_pCapture->UpdateCaptureState();
+    SetStopped(false);
     FeedText(201, "abc");
-    m_host.m_checked[ID_CAPTURE_STOP] = true;
-    m_pCapture->UpdateCaptureState();
-    m_host.m_checked[ID_CAPTURE_STOP] = false;
-    m_pCapture->UpdateCaptureState();
+    SetStopped(true);
+    SetStopped(false);
     FeedText(202, "de");
     m_pCapture->OnClose();
     ExpectLogged(Lines(ReadLog()),
@@ -356,8 +349,7 @@ TEST_F(LogTest, RunsThatNeverFillABufferStillLeaveALog) {
 // A loaded capture file is no part of the session: it is never logged.
 TEST_F(LogTest, LoadedRecordsAreNotLogged) {
     CreateLogging(8);
-    m_host.m_checked[ID_CAPTURE_STOP] = false;
-    m_pCapture->UpdateCaptureState();
+    SetStopped(false);
     FeedText(201, "ab");
     m_pCapture->DiscardCapture();
     ComRecord* pBuffer = m_pCapture->GetCurrentBuffer();

@@ -102,19 +102,23 @@ CModalScript::Step Answer(QMessageBox::StandardButton button, std::string* pText
     };
 }
 
+// One record of a capture file, taken in on COM1 or COM2.
+std::string RecordFileBytes(int nValue, int nPort, int nIndex) {
+    ComRecord r;
+    r.value = static_cast<int16_t>(nValue);
+    r.index = nIndex;
+    r.port = static_cast<uint8_t>(nPort);
+    r.firstPort = 1;
+    r.secondPort = 2;
+    uint8_t bytes[kComRecordSize];
+    WriteComRecord(r, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), kComRecordSize);
+}
+
 std::string RecordBytes(int nRecords) {
     std::string strBytes;
-    for (int i = 0; i < nRecords; ++i) {
-        ComRecord r;
-        r.value = static_cast<int16_t>('A' + i % 26);
-        r.index = i;
-        r.port = static_cast<uint8_t>(1 + i % 2);
-        r.firstPort = 1;
-        r.secondPort = 2;
-        uint8_t bytes[kComRecordSize];
-        WriteComRecord(r, bytes);
-        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
-    }
+    for (int i = 0; i < nRecords; ++i)
+        strBytes += RecordFileBytes('A' + i % 26, 1 + i % 2, i);
     return strBytes;
 }
 
@@ -204,16 +208,8 @@ TEST_F(CaptureFilesTest, LoadedLineEventsAreCountedByTheirInterface) {
     std::string strBytes;
     const std::pair<int, uint8_t> records[] = {
         {VALUE_FRAMING, 1}, {VALUE_BREAK, 2}, {'A', 1}, {VALUE_PARITY, 2}};
-    for (const auto& [nValue, nPort] : records) {
-        ComRecord r;
-        r.value = static_cast<int16_t>(nValue);
-        r.port = nPort;
-        r.firstPort = 1;
-        r.secondPort = 2;
-        uint8_t bytes[kComRecordSize];
-        WriteComRecord(r, bytes);
-        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
-    }
+    for (const auto& [nValue, nPort] : records)
+        strBytes += RecordFileBytes(nValue, nPort, 0);
     m_dir.WriteFile("Events.BIN", strBytes);
     Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Events.txt"))});
     ASSERT_EQ(Frame().GetCount(), 4);
@@ -337,19 +333,7 @@ TEST_F(CaptureFilesTest, SaveDuringAFastFeedLosesNoRecord) {
 // the numbers, times and line-event counts are those of what it shows.
 TEST_F(CaptureFilesTest, LayoutSwitchAfterALoadStartsTheNewRunInAnEmptiedView) {
     ASSERT_TRUE(m_pty1.Ok() && m_pty2.Ok());
-    std::string strBytes = RecordBytes(10);
-    {
-        ComRecord r;
-        r.value = VALUE_FRAMING;
-        r.index = 10;
-        r.port = 1;
-        r.firstPort = 1;
-        r.secondPort = 2;
-        uint8_t bytes[kComRecordSize];
-        WriteComRecord(r, bytes);
-        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
-    }
-    m_dir.WriteFile("Elf.BIN", strBytes);
+    m_dir.WriteFile("Elf.BIN", RecordBytes(10) + RecordFileBytes(VALUE_FRAMING, 1, 10));
     const struct {
         const char* pszLayout;
         int nSwitchTo;
