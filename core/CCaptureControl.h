@@ -85,7 +85,8 @@ class CCaptureControl : public CWorkerOwner {
     // The next timer tick shows every record not shown yet.
     void ForceRefresh() { m_bForceRefresh = true; }
 
-    // Takes in every item the readers have posted so far.
+    // Takes in every item the readers have posted so far (user-interface
+    // thread, like everything below).
     void DrainIntake();
     // The current buffer has been written to capture files. Capturing, the
     // saved records leave the capture, which goes on in the emptied buffer
@@ -105,10 +106,10 @@ class CCaptureControl : public CWorkerOwner {
     void OnClose();
 
     // The capture reset of the clear command and of a new buffer size: the
-    // ports close, the view empties, a log writer finishes what it was
-    // given, both buffers are made anew with the current size, counters and
-    // trigger state start from zero, and the ports reopen unless capture is
-    // stopped.
+    // ports close, the capture goes to the log where the log is to hold it,
+    // the view empties, a log writer finishes what it was given, both
+    // buffers are made anew with the current size, counters and trigger
+    // state start from zero, and the ports reopen unless capture is stopped.
     void OnClearCapture();
     void ClearCapture(bool bUpdateStatusBar);
     // The same with the ports left closed (a capture file is loaded next).
