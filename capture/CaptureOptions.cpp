@@ -112,6 +112,10 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
 }
 
 void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings) {
+    // The window program's automatic logging is not this program's: its log
+    // lines go to standard output (--log), and the window's log file is
+    // left alone.
+    settings.m_bLoggingEnable = 0;
     if (!options.m_strPort1.empty())
         settings.m_devices.Set(settings.m_nFirstPort, options.m_strPort1);
     if (!options.m_strPort2.empty())

@@ -30,5 +30,5 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
 // Lets the options override the loaded settings: the device map entries of
 // both ports, the baud rate, and the trigger (a start or stop sequence turns
 // it on, on the settings' trigger port, or the first port when that names
-// neither).
+// neither). The window program's automatic logging is switched off.
 void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings);

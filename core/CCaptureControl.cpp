@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 #include <thread>
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr int kDefaultBufferSize = 65535;
+// Closing and clearing wait for the writer right after their last request,
+// so that request is taken whatever is still waiting.
+constexpr int kNoBacklogLimit = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -118,14 +122,21 @@ void CCaptureControl::AllocateBuffers() {
 // ---------------------------------------------------------------- ports
 
 void CCaptureControl::OpenPorts() {
-    // Records still waiting for the view are shown before the counters
-    // restart, so a quick stop and start skips none of them.
-    ShowPending();
+    // The records of the run before leave the capture here.
+    LogLeavingRecords(m_nLogBacklogLimit);
+    if (m_bLoadedCapture) {
+        // A loaded file is no part of the new run, whose numbers, times and
+        // line-event counts start afresh: the run starts in an emptied view.
+        OnClearView(false);
+        m_bLoadedCapture = false;
+    } else {
+        // Records still waiting for the view are shown before the counters
+        // restart, so a quick stop and start skips none of them.
+        ShowPending();
+    }
     m_pCurrent = m_pBuffer1.get();
-    m_nCount = 0;
-    m_nShown = 0;
+    EmptyCurrentBuffer();
     m_llLineEvents1 = m_llLineEvents2 = 0;
-    ++m_llGeneration;
 
     if (m_pReader1) {
         m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
@@ -180,6 +191,9 @@ void CCaptureControl::StopReaders() {
 void CCaptureControl::UpdateCaptureState() {
     if (IsCaptureStopped()) {
         ClosePorts();
+        // A stop ends the run: the log gets its records now, not only once
+        // they leave the buffer.
+        LogLeavingRecords(m_nLogBacklogLimit);
         m_pSettings->m_nStopMode = 1;
     } else {
         OpenPorts();
@@ -264,19 +278,14 @@ void CCaptureControl::OnBufferFull() {
     // Only what the view does not show yet; a buffer shown to the end adds
     // nothing.
     ShowPending();
-    const CSettings& s = *m_pSettings;
-    // A triggered capture longer than a buffer is logged buffer by buffer,
-    // so the stop match completes one unbroken log from the start match on;
-    // the capture began this buffer or an earlier one at index 0.
-    const bool bTriggeredCapture =
-        s.m_bTriggerEnabled == 1 && m_trigger.IsCapturing() && s.m_bLogOnTrigger == 1;
-    if (s.m_bLoggingEnable == 1 && (s.m_bLogOnOverflow == 1 || bTriggeredCapture))
-        StartLogWriter(m_nCount);
+    LogLeavingRecords(m_nLogBacklogLimit);
     SwapBuffers();
 }
 
 void CCaptureControl::SetLoadedCount(int nCount) {
     m_nCount = std::clamp(nCount, 0, m_nBufferSize);
+    m_nLogged = m_nCount;
+    m_bLoadedCapture = true;
     m_llLineEvents1 = m_llLineEvents2 = 0;
     for (const ComRecord& record : std::span<const ComRecord>(m_pCurrent, size_t(m_nCount))) {
         if (IsLineEvent(record.value))
@@ -286,9 +295,26 @@ void CCaptureControl::SetLoadedCount(int nCount) {
 
 void CCaptureControl::SwapBuffers() {
     m_pCurrent = (m_pCurrent == m_pBuffer1.get()) ? m_pBuffer2.get() : m_pBuffer1.get();
+    EmptyCurrentBuffer();
+}
+
+void CCaptureControl::EmptyCurrentBuffer() {
     m_nCount = 0;
     m_nShown = 0;
+    m_nLogged = 0;
     ++m_llGeneration;
+}
+
+void CCaptureControl::OnCaptureSaved() {
+    if (IsCaptureStopped() || (!m_pReader1 && !m_pReader2)) {
+        UpdateCaptureState();
+        return;
+    }
+    // As at a buffer swap: the view gets what it still lacks, the log what
+    // it is to have, and intake goes on at index 0.
+    ShowPending();
+    LogLeavingRecords(m_nLogBacklogLimit);
+    EmptyCurrentBuffer();
 }
 
 void CCaptureControl::ReportLineError(int nValue, int nPort) {
@@ -364,7 +390,7 @@ void CCaptureControl::ProcessRecord(ComRecord& record) {
             m_bEnded = true;
         m_bForceRefresh = true;
         if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
-            StartLogWriter(m_nCount);
+            StartLogWriter(m_nCount, m_nLogBacklogLimit);
         return;
     }
 }
@@ -456,9 +482,28 @@ void CCaptureControl::RefillView() {
 
 // ---------------------------------------------------------------- logging
 
-void CCaptureControl::StartLogWriter(int nCount) {
-    if (nCount <= 0)
+bool CCaptureControl::LogsLeavingRecords() const {
+    const CSettings& s = *m_pSettings;
+    // A triggered capture longer than a buffer is logged buffer by buffer,
+    // so the stop match completes one unbroken log from the start match on.
+    const bool bTriggeredCapture =
+        s.m_bTriggerEnabled == 1 && m_trigger.IsCapturing() && s.m_bLogOnTrigger == 1;
+    return s.m_bLoggingEnable == 1 && (s.m_bLogOnOverflow == 1 || bTriggeredCapture);
+}
+
+void CCaptureControl::LogLeavingRecords(int nBacklogLimit) {
+    if (LogsLeavingRecords())
+        StartLogWriter(m_nCount, nBacklogLimit);
+}
+
+void CCaptureControl::StartLogWriter(int nCount, int nBacklogLimit) {
+    // A request starts where the last one of this buffer ended, so a stop
+    // followed by a full buffer logs no record twice.
+    const int nFrom = m_nLogged;
+    if (nCount <= nFrom)
         return;
+    // Records turned away are counted as not logged, and not offered again.
+    m_nLogged = nCount;
     m_pLogBuffer = m_pCurrent;
     if (!m_pLogWriter) {
         m_pLogWriter = std::make_unique<CLogWriterThread>(
@@ -470,12 +515,12 @@ void CCaptureControl::StartLogWriter(int nCount) {
     }
     // The writer gets its own copy, so the buffer may be reused at once,
     // and requests are written one after the other in the order given.
-    if (m_pLogWriter->Enqueue(m_pSettings->GetLogFilePath(), m_pCurrent, nCount,
-                              m_nLogBacklogLimit)) {
+    if (m_pLogWriter->Enqueue(m_pSettings->GetLogFilePath(), m_pCurrent + nFrom, nCount - nFrom,
+                              nBacklogLimit)) {
         if (m_llNotLogged > 0)
             m_bNotLoggedDue = true;
     } else {
-        m_llNotLogged += nCount;
+        m_llNotLogged += nCount - nFrom;
     }
 }
 
@@ -524,6 +569,9 @@ void CCaptureControl::StopRefresher() {
 
 void CCaptureControl::OnClose() {
     ClosePorts();
+    // The log holds the whole session: the records that never filled a
+    // buffer go there too.
+    LogLeavingRecords(kNoBacklogLimit);
     m_readerIntake.Close();
     if (m_nTimerId != 0) {
         m_host.StopTimer();
@@ -538,17 +586,30 @@ void CCaptureControl::OnClearCapture() {
 }
 
 void CCaptureControl::ClearCapture(bool bUpdateStatusBar) {
-    // The capture is discarded, and with it what the readers had posted.
+    DiscardCapture();
+    if (bUpdateStatusBar)
+        m_host.UpdateStatusBar();
+    UpdateCaptureState();
+}
+
+void CCaptureControl::DiscardCapture() {
     StopReaders();
-    m_readerIntake.Drop();
+    if (LogsLeavingRecords()) {
+        // What the readers posted before they stopped was received before
+        // the capture was discarded: the log gets it with the rest.
+        DrainIntake();
+        LogLeavingRecords(kNoBacklogLimit);
+    } else {
+        // The capture is discarded, and with it what the readers had posted.
+        m_readerIntake.Drop();
+    }
     OnClearView(false);
     m_nCount = 0;
     m_nShown = 0;
+    m_nLogged = 0;
+    m_bLoadedCapture = false;
     m_llLineEvents1 = m_llLineEvents2 = 0;
     ResetTrigger();
     FinishLogWriter();
     AllocateBuffers();
-    if (bUpdateStatusBar)
-        m_host.UpdateStatusBar();
-    UpdateCaptureState();
 }

@@ -70,6 +70,8 @@ class CCaptureControl : public CWorkerOwner {
     // Records written into the current buffer with the ports closed (a
     // loaded capture file) become the capture.
     // Their line events are counted by the interface they were taken in on.
+    // They are no part of this session: never logged, and a run that starts
+    // after them starts in an emptied view.
     void SetLoadedCount(int nCount);
 
     // The ports follow the Stop command's check mark; the layout is the
@@ -85,6 +87,17 @@ class CCaptureControl : public CWorkerOwner {
     // The next timer tick shows every record not shown yet.
     void ForceRefresh() { m_bForceRefresh = true; }
 
+    // Takes in every item the readers have posted so far (user-interface
+    // thread, like everything below).
+    void DrainIntake();
+    // The current buffer has been written to capture files. Capturing, the
+    // saved records leave the capture, which goes on in the emptied buffer
+    // with its run's clocks: the ports stayed open, so what came while the
+    // files were written waits in the intake and follows as the first
+    // records. Stopped, the capture stays; with no ports open (a loaded
+    // capture) the capture state is applied, which starts a new run.
+    void OnCaptureSaved();
+
     // Handlers on the user-interface thread: a reader's item, the timer
     // tick, a range from the refresh thread, the view messages, closing.
     void OnReceivedChar(const ReceivedChar& item);
@@ -95,12 +108,14 @@ class CCaptureControl : public CWorkerOwner {
     void OnClose();
 
     // The capture reset of the clear command and of a new buffer size: the
-    // ports close, the view empties, a log writer finishes what it was
-    // given, both buffers are made anew with the current size, counters and
-    // trigger state start from zero, and the ports reopen unless capture is
-    // stopped.
+    // ports close, the capture goes to the log where the log is to hold it,
+    // the view empties, a log writer finishes what it was given, both
+    // buffers are made anew with the current size, counters and trigger
+    // state start from zero, and the ports reopen unless capture is stopped.
     void OnClearCapture();
     void ClearCapture(bool bUpdateStatusBar);
+    // The same with the ports left closed (a capture file is loaded next).
+    void DiscardCapture();
     // Shows the whole current buffer again in a new or freshly cleared view.
     void RefillView();
 
@@ -130,12 +145,24 @@ class CCaptureControl : public CWorkerOwner {
     void ReportVanishedDevice(int nPort);
     void CheckRefresh();
     void RefreshViews(int nFirst, int nLast);
-    void StartLogWriter(int nCount);
+    // Hands the current buffer's records up to nCount that no request had
+    // yet to the log writer; refused while more than nBacklogLimit records
+    // would be waiting.
+    void StartLogWriter(int nCount, int nBacklogLimit);
+    // Whether records that leave the capture go to the log: with logging on
+    // a full buffer, and during a triggered capture logged on the trigger.
+    bool LogsLeavingRecords() const;
+    // Records leave the capture without a full buffer (a stop, a restart, a
+    // save, the clear command, closing): the log gets them as it would a
+    // full buffer.
+    void LogLeavingRecords(int nBacklogLimit);
 
     void AllocateBuffers();
+    // The current buffer starts empty: counters, view cursor and log cursor
+    // at zero, ranges on their way to the view dropped.
+    void EmptyCurrentBuffer();
     void StopReaders();
     void ShowPending();
-    void DrainIntake();
     void ReportNotLogged();
     void ReportLogFailure(const std::string& strFileName, int nError);
     void FinishLogWriter();
@@ -156,6 +183,12 @@ class CCaptureControl : public CWorkerOwner {
     ComRecord* m_pLogBuffer = nullptr;
     int m_nCount = 0;
     int m_nShown = 0;
+    // Records of the current buffer handed to the log writer, from index 0:
+    // each record is logged once, whichever of a stop, a restart or a full
+    // buffer comes first.
+    int m_nLogged = 0;
+    // The current buffer holds records loaded from a file.
+    bool m_bLoadedCapture = false;
     // Line events stored since the capture run began, of the first and the
     // second interface's port; counted at intake so the status bar never
     // scans a buffer.

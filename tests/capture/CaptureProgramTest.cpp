@@ -176,7 +176,13 @@ TEST(CaptureProgram, TriggerKeepsStartToStopAndEndsAtTheStopMatch) {
 TEST(CaptureProgram, DurationEndsTheRunAndTheLogMatchesTheFile) {
     CLineSimProcess sim({"demo", "--cycles", "0", "--baud", "115200"});
     ASSERT_TRUE(sim.Ready());
-    const fs::path ini = WriteSettings(sim);
+    // The window program's automatic logging, on in the settings, is not
+    // this program's: its log file stays untouched.
+    const fs::path windowLog = sim.Dir() / "VomarLog.txt";
+    const fs::path ini =
+        WriteSettings(sim, "[AutoLogging]\nOnBufferOverflow=1\nOnTriggerEvent=1\nLoggingEnable=1\n"
+                           "FileName=" +
+                               windowLog.string() + "\n");
     const fs::path base = sim.Dir() / "timed";
     const auto begin = std::chrono::steady_clock::now();
     CCaptureProcess capture(sim.Dir(), {"--settings", ini.string(), "--duration", "1.2", "--log",
@@ -200,6 +206,7 @@ TEST(CaptureProgram, DurationEndsTheRunAndTheLogMatchesTheFile) {
     EXPECT_EQ(nLines, records.size());
     // Not a terminal: no status line.
     EXPECT_EQ(capture.Err(), "");
+    EXPECT_FALSE(fs::exists(windowLog));
 }
 
 TEST(CaptureProgram, StatusLineOnATerminalOnly) {

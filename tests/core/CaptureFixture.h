@@ -1,6 +1,7 @@
 #pragma once
 #include "FakeCaptureHost.h"
 #include "core/CCaptureControl.h"
+#include "core/CLogWriterThread.h"
 #include "records/ReceivedChar.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
@@ -83,6 +84,19 @@ class CaptureFixture : public ::testing::Test {
             return lock.owns_lock();
         }));
         return true;
+    }
+
+    // Sets or clears the Stop command's mark and applies it: the ports
+    // close, or open on a new run.
+    void SetStopped(bool bStopped) {
+        m_host.m_checked[ID_CAPTURE_STOP] = bStopped;
+        m_pCapture->UpdateCaptureState();
+    }
+
+    // Waits until the log writer has written what it was given.
+    void WaitForLog() {
+        if (State().m_pLogWriter)
+            State().m_pLogWriter->WaitUntilWritten();
     }
 
     std::string ReadLog() {

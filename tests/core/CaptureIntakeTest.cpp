@@ -88,10 +88,16 @@ TEST_F(CaptureFixture, FullBufferIsShownLoggedAndSwappedAtTheNextCharacter) {
     EXPECT_EQ(m_host.m_view.size(), 8193u);
     EXPECT_FALSE(State().m_bForceRefresh);
 
+    // The full buffer went to the log at the swap, the record after it
+    // when the capture closed.
+    WaitForLog();
+    EXPECT_EQ(CountLines(ReadLog()), 8192);
     m_pCapture->OnClose();
     const std::string strLog = ReadLog();
-    EXPECT_EQ(CountLines(strLog), 8192);
+    EXPECT_EQ(CountLines(strLog), 8193);
     EXPECT_EQ(strLog.substr(0, 26), "41 ;00000;201;Hexadezimal;");
+    EXPECT_EQ(strLog.substr(strLog.rfind('\n', strLog.size() - 2) + 1, 26),
+              "5A ;00000;202;Hexadezimal;");
 }
 
 TEST_F(CaptureFixture, DefaultSizeSwapsAtThe65536thCharacterWithoutShowingTwice) {
@@ -213,6 +219,63 @@ TEST_F(CaptureFixture, StopAndStartRestartCountersAndClocksButKeepTheView) {
     EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].index, 0);
     EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].sinceStart, 10);
     EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].delta, 10);
+}
+
+// After a save the saved records leave the capture. Capturing, it goes on
+// in the emptied buffer: what arrived while the files were written comes
+// first, timed on the run's clocks, and the run's line-event counts and the
+// view go on. Stopped, the capture stays; a loaded capture (no ports open)
+// gives way to a new run, in an emptied view.
+TEST_F(CaptureFixture, SaveLetsTheCaptureGoOnInTheEmptiedBuffer) {
+    // No timer ticks: the view gets only what the save hands it.
+    Create();
+    m_pCapture->m_llNow = 5000;
+    SetStopped(false);
+    Feed(201, 'a', 5100);
+    Feed(201, VALUE_FRAMING, 5150);
+    Feed(202, 'b', 5200);
+    // The save command takes in what was posted, writes the files while a
+    // reader posts more, then lets the capture go on.
+    m_pCapture->PostReceivedChars({{201, 'c', 5250}});
+    m_pCapture->DrainIntake();
+    ASSERT_EQ(m_pCapture->GetCount(), 4);
+    m_pCapture->PostReceivedChars({{202, 'd', 5300}, {201, 'e', 5400}});
+    m_pCapture->OnCaptureSaved();
+    // The saved records are all in the view, which keeps them.
+    ASSERT_EQ(m_host.m_view.size(), 4u);
+    EXPECT_EQ(m_host.m_view.back().value, 'c');
+    EXPECT_TRUE(m_host.m_clears.empty());
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
+    m_host.Pump();
+    ASSERT_EQ(m_pCapture->GetCount(), 2);
+    const ComRecord* p = m_pCapture->GetCurrentBuffer();
+    EXPECT_EQ(p[0].value, 'd');
+    EXPECT_EQ(p[0].index, 0);
+    EXPECT_EQ(p[0].sinceStart, 300);
+    EXPECT_EQ(p[0].delta, 100);
+    EXPECT_EQ(p[1].value, 'e');
+    EXPECT_EQ(p[1].index, 1);
+    EXPECT_EQ(p[1].sinceStart, 400);
+    EXPECT_EQ(p[1].delta, 150);
+    EXPECT_EQ(m_pCapture->GetLineEvents(1), 1);
+    EXPECT_NE(State().m_pReader1, nullptr);
+
+    // Stopped: the saved records stay the capture.
+    SetStopped(true);
+    m_pCapture->OnCaptureSaved();
+    EXPECT_EQ(m_pCapture->GetCount(), 2);
+    EXPECT_EQ(State().m_pReader1, nullptr);
+
+    // A loaded capture: the ports open on a new run, in an emptied view.
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->SetLoadedCount(2);
+    m_pCapture->RefillView();
+    m_pCapture->OnCaptureSaved();
+    EXPECT_NE(State().m_pReader1, nullptr);
+    EXPECT_EQ(m_pCapture->GetCount(), 0);
+    EXPECT_TRUE(m_host.m_view.empty());
+    EXPECT_EQ(m_host.m_clears, std::vector<bool>{false});
+    EXPECT_EQ(m_pCapture->GetLineEvents(1), 0);
 }
 
 TEST_F(CaptureFixture, LineErrorsAreStoredAndReportedWithoutStackingBoxes) {

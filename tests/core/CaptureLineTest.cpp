@@ -5,6 +5,7 @@
 #include "core/CCaptureControl.h"
 #include "platform/CSerialDeviceMap.h"
 #include "records/ValueCodes.h"
+#include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/support/CCaptureProbe.h"
@@ -46,8 +47,14 @@ std::vector<CLogLine> ReadLogLines(const fs::path& path, std::string& strError) 
             strError = "line without CR LF at byte " + std::to_string(nPos);
             return lines;
         }
-        const std::string strLine = s.substr(nPos, nEnd - nPos);
-        CLogLine line;
+        std::string strLine = s.substr(nPos, nEnd - nPos);
+        // A device that went away leaves its line event, by name.
+        int nEvent = -1;
+        const std::string strGone = GetValueName(VALUE_IO_ERROR);
+        if (strLine.rfind(strGone + ";", 0) == 0) {
+            nEvent = VALUE_IO_ERROR;
+            strLine.replace(0, strGone.size(), "00 ");
+        }
         unsigned nValue = 0;
         int nIndex = 0;
         int nPort = 0;
@@ -58,7 +65,7 @@ std::vector<CLogLine> ReadLogLines(const fs::path& path, std::string& strError) 
             strError = "unexpected line: " + strLine;
             return lines;
         }
-        lines.push_back({static_cast<int>(nValue), nIndex, nPort});
+        lines.push_back({nEvent >= 0 ? nEvent : static_cast<int>(nValue), nIndex, nPort});
         nPos = nEnd + 2;
     }
     return lines;
@@ -167,6 +174,7 @@ TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
         ASSERT_EQ(view[i].value, VALUE_IO_ERROR) << "record " << i << " after the data";
     EXPECT_TRUE(m_host.m_messages.empty());
     EXPECT_LE(m_host.m_texts.size(), view.size() - 2u * kPerPort);
+    const std::vector<ComRecord> captured = view;
     view.resize(2u * kPerPort);
 
     // The view: each port's bytes as sent, buffer after buffer in order.
@@ -180,16 +188,16 @@ TEST_F(CaptureLineTest, BulkTrafficWithOverflowLogging) {
         ASSERT_EQ(r.displayMode, 1);
     }
 
-    // The log: every full buffer, line by line the records the view got.
+    // The log: every full buffer, and at the stop the records that filled
+    // none, line by line the records the view got.
     std::string strError;
     const std::vector<CLogLine> lines = ReadLogLines(m_dir / "log.txt", strError);
     ASSERT_TRUE(strError.empty()) << strError;
-    const size_t nLogged = (2u * kPerPort / kBuffer) * kBuffer;
-    ASSERT_EQ(lines.size(), nLogged);
-    for (size_t i = 0; i < nLogged; ++i) {
-        ASSERT_EQ(lines[i].nValue, view[i].value) << "log line " << i;
-        ASSERT_EQ(lines[i].nIndex, view[i].index) << "log line " << i;
-        ASSERT_EQ(lines[i].nPort, view[i].port) << "log line " << i;
+    ASSERT_EQ(lines.size(), captured.size());
+    for (size_t i = 0; i < captured.size(); ++i) {
+        ASSERT_EQ(lines[i].nValue, captured[i].value) << "log line " << i;
+        ASSERT_EQ(lines[i].nIndex, captured[i].index) << "log line " << i;
+        ASSERT_EQ(lines[i].nPort, captured[i].port) << "log line " << i;
     }
 }
 

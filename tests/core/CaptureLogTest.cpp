@@ -55,9 +55,12 @@ TEST_F(LogTest, FullBuffersAreLoggedInOrderAlsoWhileTheWriterIsBusy) {
             Feed(201 + (i & 1), 'A' + nBuffer, i);
     Feed(201, 'Z');
     EXPECT_TRUE(m_host.m_texts.empty());
+    WaitForLog();
+    EXPECT_EQ(Lines(ReadLog()).size(), 3u * 8192);
+    // Closing adds the record that filled no buffer.
     m_pCapture->OnClose();
     const std::vector<std::string> lines = Lines(ReadLog());
-    ASSERT_EQ(lines.size(), 3u * 8192);
+    ASSERT_EQ(lines.size(), 3u * 8192 + 1);
     for (int n = 0; n < 3 * 8192; ++n) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%X ;%05d;%d;", 'A' + n / 8192, n % 8192,
@@ -65,6 +68,7 @@ TEST_F(LogTest, FullBuffersAreLoggedInOrderAlsoWhileTheWriterIsBusy) {
         ASSERT_EQ(lines[static_cast<size_t>(n)].rfind(expected, 0), 0u)
             << n << ": " << lines[static_cast<size_t>(n)];
     }
+    EXPECT_EQ(lines.back().rfind("5A ;00000;201;", 0), 0u) << lines.back();
 }
 
 TEST_F(LogTest, WriterFarBehindGivesOneMessageWithTheRecordsNotLogged) {
@@ -93,10 +97,14 @@ TEST_F(LogTest, WriterFarBehindGivesOneMessageWithTheRecordsNotLogged) {
     char chunk[65536];
     std::atomic<bool> bDone{false};
     std::thread reader([&] {
-        while (!bDone) {
+        // Once done, the writer has closed the file: what is left in the
+        // pipe is read to its end.
+        for (;;) {
             const ssize_t n = ::read(fdRead, chunk, sizeof chunk);
             if (n > 0)
                 strRead.append(chunk, static_cast<size_t>(n));
+            else if (bDone)
+                break;
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -115,10 +123,12 @@ TEST_F(LogTest, WriterFarBehindGivesOneMessageWithTheRecordsNotLogged) {
     bDone = true;
     reader.join();
     ::close(fdRead);
+    // Buffers A and B, and on closing the record that filled none.
     const std::vector<std::string> lines = Lines(strRead);
-    ASSERT_EQ(lines.size(), 2u * 4096);
+    ASSERT_EQ(lines.size(), 2u * 4096 + 1);
     EXPECT_EQ(lines.front().substr(0, 3), "41 ");
-    EXPECT_EQ(lines.back().substr(0, 3), "42 ");
+    EXPECT_EQ(lines[2 * 4096 - 1].substr(0, 3), "42 ");
+    EXPECT_EQ(lines.back().substr(0, 3), "5A ");
 }
 
 TEST_F(LogTest, LogFileThatCannotBeOpenedIsReportedOnceAndCaptureGoesOn) {
@@ -187,8 +197,10 @@ TEST_F(LogTest, RelativeFileNameLiesBesideTheSettingsFile) {
     CreateLogging(4, [](CSettings& s) { s.m_strLogFile = "VomarLog.Txt"; });
     for (int i = 0; i < 5; ++i)
         Feed(201, 'r');
-    m_pCapture->OnClose();
+    WaitForLog();
     EXPECT_EQ(Lines(ReadFile(m_dir / "VomarLog.Txt")).size(), 4u);
+    m_pCapture->OnClose();
+    EXPECT_EQ(Lines(ReadFile(m_dir / "VomarLog.Txt")).size(), 5u);
     EXPECT_FALSE(std::filesystem::exists("VomarLog.Txt"));
 }
 
@@ -229,5 +241,123 @@ TEST_F(LogTest, ClearCaptureLetsTheWriterFinishFirst) {
         Feed(201, 'q');
     m_pCapture->OnClearCapture();
     EXPECT_EQ(State().m_pLogWriter, nullptr);
-    EXPECT_EQ(Lines(ReadLog()).size(), 4096u);
+    // The full buffer, and the record the clear discarded.
+    EXPECT_EQ(Lines(ReadLog()).size(), 4097u);
+}
+
+namespace {
+
+struct SLogged {
+    int nValue;
+    int nIndex;
+    int nPort;
+};
+
+// Each line of the log starts with the record's value, its index and its
+// port, in this order.
+void ExpectLogged(const std::vector<std::string>& lines, const std::vector<SLogged>& expected) {
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%X ;%05d;%d;", expected[n].nValue, expected[n].nIndex,
+                      expected[n].nPort);
+        ASSERT_EQ(lines[n].rfind(prefix, 0), 0u) << n << ": " << lines[n];
+    }
+}
+
+} // namespace
+
+// With logging on a full buffer, the records that leave the capture without
+// filling one are logged as well, at the moment they leave, so the log holds
+// the whole session; no record is logged twice, whatever leaves or fills
+// after it.
+TEST_F(LogTest, RecordsLeavingWithoutAFullBufferAreLoggedOnceWhenTheyLeave) {
+    // The layout switch and the port settings dialog: the ports close, the
+    // capture state is applied again.
+    auto restart = [this] {
+        m_pCapture->ClosePorts();
+        m_host.ClearView(false);
+        m_pCapture->RefillView();
+        m_pCapture->UpdateCaptureState();
+    };
+    const struct {
+        const char* pszWay;
+        std::function<void()> leave;
+        // Gets the capture going again afterwards; none after closing.
+        std::function<void()> resume;
+    } cases[] = {
+        {"stop", [this] { SetStopped(true); },
+         // A layout switch while stopped, then the capture on again.
+         [&] {
+             restart();
+             SetStopped(false);
+         }},
+        {"restart", restart, [] {}},
+        {"clear capture", [this] { m_pCapture->OnClearCapture(); }, [] {}},
+        {"save",
+         [this] {
+             m_pCapture->DrainIntake();
+             m_pCapture->OnCaptureSaved();
+         },
+         [] {}},
+        {"quit", [this] { m_pCapture->OnClose(); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWay);
+        std::filesystem::remove(m_dir / "log.txt");
+        CreateLogging(8);
+        SetStopped(false);
+        // Two full buffers and four records more.
+        std::vector<SLogged> sent;
+        auto feed = [&](int nRecords) {
+            for (int i = 0; i < nRecords; ++i) {
+                const int k = static_cast<int>(sent.size());
+                const int nIndex = m_pCapture->GetCount() % 8;
+                Feed(201 + (k & 1), 'A' + k % 26, 1'000'001 + k);
+                sent.push_back({'A' + k % 26, nIndex, 201 + (k & 1)});
+            }
+        };
+        feed(20);
+        c.leave();
+        WaitForLog();
+        ExpectLogged(Lines(ReadLog()), sent);
+        if (c.resume) {
+            c.resume();
+            EXPECT_EQ(m_pCapture->GetCount(), 0);
+            // Another full buffer and two records, logged on closing.
+            feed(10);
+            m_pCapture->OnClose();
+            ExpectLogged(Lines(ReadLog()), sent);
+        }
+        m_host.Pump();
+        m_pCapture.reset();
+    }
+}
+
+TEST_F(LogTest, RunsThatNeverFillABufferStillLeaveALog) {
+    CreateLogging(8);
+    SetStopped(false);
+    FeedText(201, "abc");
+    SetStopped(true);
+    SetStopped(false);
+    FeedText(202, "de");
+    m_pCapture->OnClose();
+    ExpectLogged(Lines(ReadLog()),
+                 {{'a', 0, 201}, {'b', 1, 201}, {'c', 2, 201}, {'d', 0, 202}, {'e', 1, 202}});
+}
+
+// A loaded capture file is no part of the session: it is never logged.
+TEST_F(LogTest, LoadedRecordsAreNotLogged) {
+    CreateLogging(8);
+    SetStopped(false);
+    FeedText(201, "ab");
+    m_pCapture->DiscardCapture();
+    ComRecord* pBuffer = m_pCapture->GetCurrentBuffer();
+    for (int i = 0; i < 3; ++i)
+        pBuffer[i].value = static_cast<int16_t>('x' + i);
+    m_pCapture->SetLoadedCount(3);
+    m_pCapture->UpdateCaptureState();
+    FeedText(202, "c");
+    m_pCapture->OnClose();
+    ExpectLogged(Lines(ReadLog()), {{'a', 0, 201}, {'b', 1, 201}, {'c', 0, 202}});
 }

@@ -340,26 +340,33 @@ void CMainFrame::OnSaveCapture() {
             break;
         strSelect = QFile::decodeName(strChosen.c_str());
     }
-    ClosePorts();
+    // The files get what was received up to now. The ports stay open: what
+    // arrives while they are written waits for this thread in the intake
+    // and joins the capture afterwards, so no byte is lost.
+    DrainIntake();
     const std::span<const ComRecord> records(GetCurrentBuffer(),
                                              GetCurrentBuffer() ? size_t(GetCount()) : 0);
     CCaptureFileError error;
     if (!WriteCaptureBinary(strBase + kBinarySuffix, records, error) ||
         !WriteCaptureText(strBase + kTextSuffix, records, error)) {
-        // The ports stay closed, so the capture is still there to be saved
-        // elsewhere.
+        // The ports close, so the capture, with what came meanwhile, is
+        // still there to be saved elsewhere.
+        ClosePorts();
         ShowMessageText(CaptureFileFailureText(m_module, error));
         return;
     }
-    UpdateCaptureState();
+    OnCaptureSaved();
+    UpdateStatusBar();
 }
 
 void CMainFrame::OnLoadCapture() {
     std::string strChosen;
     if (!ChooseCaptureFile(this, false, QStringLiteral("Vomar.txt"), strChosen))
         return;
-    OnClearCapture();
-    ClosePorts();
+    // The ports stay closed from here on, so nothing joins the loaded
+    // records.
+    DiscardCapture();
+    UpdateStatusBar();
     // Only the binary companion of the chosen name is read.
     const std::string strPath = CaptureBaseName(strChosen) + kBinarySuffix;
     const std::span<ComRecord> buffer(GetCurrentBuffer(),

@@ -163,15 +163,19 @@ void CVomarApp::ArrangeVertical() {
 }
 
 void CVomarApp::OnArrangeHorizontal() {
-    ArrangeHorizontal();
-    m_pMainFrame->RefillView();
-    m_pMainFrame->UpdateCaptureState();
+    SwitchLayout(true);
 }
 
 void CVomarApp::OnArrangeVertical() {
-    ArrangeVertical();
+    SwitchLayout(false);
+}
+
+void CVomarApp::SwitchLayout(bool bHorizontal) {
+    Arrange(bHorizontal);
     m_pMainFrame->RefillView();
     m_pMainFrame->UpdateCaptureState();
+    // The counts of a new run, not those of the capture shown before.
+    m_pMainFrame->UpdateStatusBar();
 }
 
 void CVomarApp::OnAppAbout() {

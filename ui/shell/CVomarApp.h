@@ -68,6 +68,9 @@ class CVomarApp {
 
   private:
     void Arrange(bool bHorizontal);
+    // The layout command: the new layout shows the current buffer, then the
+    // capture state is applied.
+    void SwitchLayout(bool bHorizontal);
     void CloseAllDocuments();
 
     std::string m_strAppDir;

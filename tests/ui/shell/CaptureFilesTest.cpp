@@ -14,11 +14,14 @@
 #include "settings/CSettings.h"
 #include "tests/serial/PtyPair.h"
 #include "tests/support/CCaptureProbe.h"
+#include "tests/support/CLineSimProcess.h"
 #include "tests/support/CSmallTmpfs.h"
+#include "tools/linesim/LinePattern.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CVomarApp.h"
 #include "ui/shell/PrintfDouble.h"
 #include "ui/views/ComEditView.h"
+#include "ui/views/ComListView.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -28,18 +31,28 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
 class CaptureFilesTest : public ::testing::Test {
   protected:
-    // Capture stopped, unless bRunning: then on two pseudo-terminals.
-    void Start(bool bRunning = false) {
-        m_dir.WriteFile("VOMAR.INI", TestSettings(m_pty1.SlavePath(), m_pty2.SlavePath(),
-                                                  std::string("Sprache=English\nStop-Modus=") +
-                                                      (bRunning ? "0" : "1")));
+    // Capture stopped, unless bRunning: then on two pseudo-terminals, or
+    // on the devices given.
+    void Start(bool bRunning = false, const std::string& strGeneral = {},
+               const std::string& strDevice1 = {}, const std::string& strDevice2 = {}) {
+        m_dir.WriteFile("VOMAR.INI",
+                        TestSettings(strDevice1.empty() ? m_pty1.SlavePath() : strDevice1,
+                                     strDevice2.empty() ? m_pty2.SlavePath() : strDevice2,
+                                     std::string("Sprache=English\nStop-Modus=") +
+                                         (bRunning ? "0" : "1") + "\n" + strGeneral));
         m_pApp = std::make_unique<CVomarApp>(m_dir.Path(), m_dir.SettingsPath());
         ASSERT_TRUE(m_pApp->InitInstance({"-Embedding"}));
+    }
+    CCaptureView& ActiveView() {
+        if (Frame().IsHorizontalLayout())
+            return *Frame().GetEditView();
+        return *Frame().GetListView();
     }
     CMainFrame& Frame() { return *m_pApp->m_pMainFrame; }
     std::string ModuleText(int nId) {
@@ -89,19 +102,23 @@ CModalScript::Step Answer(QMessageBox::StandardButton button, std::string* pText
     };
 }
 
+// One record of a capture file, taken in on COM1 or COM2.
+std::string RecordFileBytes(int nValue, int nPort, int nIndex) {
+    ComRecord r;
+    r.value = static_cast<int16_t>(nValue);
+    r.index = nIndex;
+    r.port = static_cast<uint8_t>(nPort);
+    r.firstPort = 1;
+    r.secondPort = 2;
+    uint8_t bytes[kComRecordSize];
+    WriteComRecord(r, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), kComRecordSize);
+}
+
 std::string RecordBytes(int nRecords) {
     std::string strBytes;
-    for (int i = 0; i < nRecords; ++i) {
-        ComRecord r;
-        r.value = static_cast<int16_t>('A' + i % 26);
-        r.index = i;
-        r.port = static_cast<uint8_t>(1 + i % 2);
-        r.firstPort = 1;
-        r.secondPort = 2;
-        uint8_t bytes[kComRecordSize];
-        WriteComRecord(r, bytes);
-        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
-    }
+    for (int i = 0; i < nRecords; ++i)
+        strBytes += RecordFileBytes('A' + i % 26, 1 + i % 2, i);
     return strBytes;
 }
 
@@ -191,16 +208,8 @@ TEST_F(CaptureFilesTest, LoadedLineEventsAreCountedByTheirInterface) {
     std::string strBytes;
     const std::pair<int, uint8_t> records[] = {
         {VALUE_FRAMING, 1}, {VALUE_BREAK, 2}, {'A', 1}, {VALUE_PARITY, 2}};
-    for (const auto& [nValue, nPort] : records) {
-        ComRecord r;
-        r.value = static_cast<int16_t>(nValue);
-        r.port = nPort;
-        r.firstPort = 1;
-        r.secondPort = 2;
-        uint8_t bytes[kComRecordSize];
-        WriteComRecord(r, bytes);
-        strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
-    }
+    for (const auto& [nValue, nPort] : records)
+        strBytes += RecordFileBytes(nValue, nPort, 0);
     m_dir.WriteFile("Events.BIN", strBytes);
     Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Events.txt"))});
     ASSERT_EQ(Frame().GetCount(), 4);
@@ -264,6 +273,106 @@ TEST_F(CaptureFilesTest, FullDiskPartWayGivesTheStandardPromptAndKeepsWhatWasWri
     EXPECT_LT(nKept, 4000u * kComRecordSize);
     EXPECT_FALSE(std::filesystem::exists(strBase + ".TXT"));
     EXPECT_EQ(Frame().GetCount(), 4000);
+}
+
+// A save while both lines stream loses nothing: the ports stay open while
+// the files are written, and what arrives meanwhile begins the capture after
+// the save. The file and that capture hold every byte sent, in order, each
+// numbered from 0, on one clock.
+TEST_F(CaptureFilesTest, SaveDuringAFastFeedLosesNoRecord) {
+    // Both ports' records fit the table, which keeps the newest 49152 rows.
+    constexpr int kPerPort = 20000;
+    CLineSimProcess sim(
+        {"--linger", "60000", "bulk", "--bytes", std::to_string(kPerPort), "--rate", "20000"});
+    ASSERT_TRUE(sim.Ready());
+    Start(true, "Darstellung=Vertikal\nDatenanzeige=0\n", sim.Link(1).string(),
+          sim.Link(2).string());
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetCount() >= kPerPort / 2; }));
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("Mitte.txt"))});
+    std::vector<ComRecord> saved(2 * kPerPort + 1);
+    CCaptureReadResult result;
+    CCaptureFileError error;
+    ASSERT_TRUE(ReadCaptureBinary(m_dir.File("Mitte.BIN"), saved, result, error));
+    saved.resize(result.nRecords);
+    ASSERT_GE(saved.size(), static_cast<size_t>(kPerPort / 2));
+    EXPECT_LT(Frame().GetCount(), 2 * kPerPort - static_cast<int>(saved.size()));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return static_cast<int>(saved.size()) + Frame().GetCount() >= 2 * kPerPort; }));
+    Frame().OnStop();
+    const std::vector<ComRecord> after(Frame().GetCurrentBuffer(),
+                                       Frame().GetCurrentBuffer() + Frame().GetCount());
+    ASSERT_EQ(saved.size() + after.size(), 2u * kPerPort);
+
+    uint64_t next[3] = {0, 0, 0};
+    int64_t llLast[3] = {0, 0, 0};
+    for (const std::vector<ComRecord>* pPart : {&std::as_const(saved), &after}) {
+        const char* pszPart = pPart == &saved ? "file" : "capture after";
+        for (size_t i = 0; i < pPart->size(); ++i) {
+            const ComRecord& r = (*pPart)[i];
+            ASSERT_TRUE(r.port == 1 || r.port == 2) << pszPart << " " << i;
+            ASSERT_EQ(r.value, LinePatternByte(r.port, next[r.port])) << pszPart << " " << i;
+            ++next[r.port];
+            ASSERT_EQ(r.index, static_cast<int>(i)) << pszPart << " " << i;
+            ASSERT_GE(r.sinceStart, llLast[r.port]) << pszPart << " " << i;
+            llLast[r.port] = r.sinceStart;
+        }
+    }
+    // The view went on under the saved records, and shows them all.
+    EXPECT_TRUE(PumpUntil([&] { return ActiveView().GetViewRecords().size() >= 2u * kPerPort; }));
+    const std::span<const ComRecord> view = ActiveView().GetViewRecords();
+    ASSERT_EQ(view.size(), 2u * kPerPort);
+    for (size_t i = 0; i < view.size(); ++i) {
+        const ComRecord& r = i < saved.size() ? saved[i] : after[i - saved.size()];
+        ASSERT_EQ(view[i].value, r.value) << i;
+        ASSERT_EQ(view[i].port, r.port) << i;
+    }
+}
+
+// A new run never starts under a loaded capture: after a load, the layout
+// switch reopens the ports and the new run starts in an emptied view, so
+// the numbers, times and line-event counts are those of what it shows.
+TEST_F(CaptureFilesTest, LayoutSwitchAfterALoadStartsTheNewRunInAnEmptiedView) {
+    ASSERT_TRUE(m_pty1.Ok() && m_pty2.Ok());
+    m_dir.WriteFile("Elf.BIN", RecordBytes(10) + RecordFileBytes(VALUE_FRAMING, 1, 10));
+    const struct {
+        const char* pszLayout;
+        int nSwitchTo;
+    } cases[] = {{"Horizontal", ID_ARRANGE_VERTICAL}, {"Vertikal", ID_ARRANGE_HORIZONTAL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszLayout);
+        Start(true, std::string("Darstellung=") + c.pszLayout +
+                        "\nDatenanzeige=0\nAnzeige nach Millisekunden=20\n");
+        Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Elf.txt"))});
+        ASSERT_EQ(ActiveView().GetViewRecords().size(), 11u);
+        EXPECT_EQ(Frame().GetLineEvents(1), 1);
+
+        Frame().OnCommand(c.nSwitchTo);
+        EXPECT_EQ(Frame().IsHorizontalLayout(), c.nSwitchTo == ID_ARRANGE_HORIZONTAL);
+        ASSERT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
+        EXPECT_EQ(Frame().GetCount(), 0);
+        EXPECT_TRUE(ActiveView().GetViewRecords().empty());
+        EXPECT_EQ(Frame().GetLineEvents(1), 0);
+        // The status bar says so already.
+        auto panes = [&] {
+            return Frame().GetPaneText(EStatusPane::BufferFill).toStdString() + "|" +
+                   Frame().GetPaneText(EStatusPane::FirstPort).toStdString();
+        };
+        const std::string strShown = panes();
+        Frame().UpdateStatusBar();
+        EXPECT_EQ(strShown, panes());
+
+        // The new run's records, numbered from 0, are all the view holds.
+        ASSERT_TRUE(m_pty1.Write("xyz"));
+        ASSERT_TRUE(PumpUntil([&] { return ActiveView().GetViewRecords().size() >= 3u; }));
+        PumpFor(100);
+        const std::span<const ComRecord> view = ActiveView().GetViewRecords();
+        ASSERT_EQ(view.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(view[static_cast<size_t>(i)].value, 'x' + i);
+            EXPECT_EQ(view[static_cast<size_t>(i)].index, i);
+        }
+        m_pApp.reset();
+    }
 }
 
 } // namespace
