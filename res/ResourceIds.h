@@ -89,6 +89,8 @@ constexpr int IDS_FIND_EITHER_PORT = 196;   // the port choice "either"
 constexpr int IDS_FIND_NOT_FOUND = 197;
 constexpr int IDS_NO_LINE_EVENT = 198;
 constexpr int IDS_FIND_WRAPPED = 199;
+// Port settings: a bad "Other rate", %1 and %2 its limits.
+constexpr int IDS_OTHER_RATE_RANGE = 230;
 
 // The ids of the standard prompts of data entry and file access, carried by
 // every language module; "%1" and "%2" are their inserts. Bounds, not ids.

@@ -128,7 +128,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
                                                      {IDS_LINE_NOT_TAKEN, 2},
                                                      {IDS_SETTINGS_UNREADABLE, 2},
                                                      {IDS_LOAD_RECORDS_LEFT_OUT, 2},
-                                                     {IDS_CAPTURE_REPLACE, 1}};
+                                                     {IDS_CAPTURE_REPLACE, 1},
+                                                     {IDS_OTHER_RATE_RANGE, 2}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
