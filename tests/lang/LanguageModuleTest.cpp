@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -124,12 +125,9 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             continue; // standard prompts: "%1", "%2" inserts
         // Filled by the program's own inserter, never by printf: each takes
         // "%1" up to its number of inserts.
-        static const std::map<int, int> kInserted = {{IDS_DEVICE_VANISHED, 2},
-                                                     {IDS_LINE_NOT_TAKEN, 2},
-                                                     {IDS_SETTINGS_UNREADABLE, 2},
-                                                     {IDS_LOAD_RECORDS_LEFT_OUT, 2},
-                                                     {IDS_CAPTURE_REPLACE, 1},
-                                                     {IDS_OTHER_RATE_RANGE, 2}};
+        static const std::map<int, int> kInserted = {
+            {IDS_DEVICE_VANISHED, 2},       {IDS_LINE_NOT_TAKEN, 2},  {IDS_SETTINGS_UNREADABLE, 2},
+            {IDS_LOAD_RECORDS_LEFT_OUT, 2}, {IDS_CAPTURE_REPLACE, 1}, {IDS_OTHER_RATE_RANGE, 2}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
@@ -255,6 +253,45 @@ TEST(LanguageModuleTest, BothModulesHoldTheSameStringIds) {
     EXPECT_EQ(deutsch.GetStringIds(), english.GetStringIds());
     // German text arrives as Windows-1252: the u umlaut is the one byte 0xFC.
     EXPECT_NE(deutsch.LoadString(IDS_SAME_INTERFACE).find('\xFC'), std::string::npos);
+}
+
+// German says "Schnittstelle" for a serial port, and only that, in every
+// text a user meets: strings, menu, forms and the help text. Device paths
+// ("…-if00-port0") are no words.
+TEST(LanguageModuleTest, GermanSaysSchnittstelleNeverPort) {
+    CResourceModule deutsch;
+    ASSERT_TRUE(deutsch.Load(BinDir() + "/Deutsch.DLL"));
+    QStringList texts;
+    for (int nId : deutsch.GetStringIds())
+        texts << ToQString(deutsch.LoadString(nId)) + " (string " + QString::number(nId) + ")";
+    std::vector<CMenuEntry> menu;
+    ASSERT_TRUE(deutsch.LoadMenu(IDR_MAINFRAME, menu));
+    std::vector<const CMenuEntry*> commands;
+    CollectCommands(menu, commands);
+    for (const CMenuEntry* pEntry : commands)
+        texts << ToQString(pEntry->m_strText) << ToQString(pEntry->m_strTip);
+    int nForms = 0;
+    const QRegularExpression formText(QStringLiteral("<string>([^<]*)</string>"));
+    for (int nId = 1; nId < 1000; ++nId) {
+        std::string strForm;
+        if (!deutsch.LoadDialogTemplate(nId, strForm))
+            continue;
+        ++nForms;
+        for (const QRegularExpressionMatch& match :
+             formText.globalMatch(QString::fromStdString(strForm)))
+            texts << match.captured(1) + " (form " + QString::number(nId) + ")";
+    }
+    EXPECT_GE(nForms, 9);
+    std::ifstream help(BinDir() + "/Hilfe.txt");
+    ASSERT_TRUE(help.good());
+    for (std::string strLine; std::getline(help, strLine);)
+        texts << QString::fromStdString(strLine);
+    ASSERT_GT(texts.size(), 300);
+    const QRegularExpression port(QStringLiteral("\\bPort"),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString& strText : texts)
+        EXPECT_FALSE(port.match(strText).hasMatch()) << strText.toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("Beide Schnittstellen")).size() >= 1);
 }
 
 } // namespace

@@ -321,13 +321,12 @@ void CMainFrame::ShowMessageText(const std::string& strText) {
     ShowMessageBox(ToQString(strText));
 }
 
-void CMainFrame::ShowMessageBox(const QString& strText) {
+void CMainFrame::ShowMessageBox(const QString& strText, QMessageBox::Icon eIcon) {
     // Once SIGTERM or its like has come the window is about to close, and a
     // box would only hold it up.
     if (CSignalCloser::IsCloseRequested())
         return;
-    QMessageBox box(QMessageBox::Warning,
-                    m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
+    QMessageBox box(eIcon, m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
                     QMessageBox::Ok, isVisible() ? this : nullptr);
     box.exec();
 }

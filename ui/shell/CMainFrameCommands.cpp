@@ -152,8 +152,9 @@ void CMainFrame::OnTimeBase() {
 }
 
 void CMainFrame::OnLanguage() {
+    // A notice of what is to come, not a warning: nothing went wrong.
     if (RunOptionDialog<CLanguageDlg>(m_module, this, GetSettings()))
-        ShowMessage(IDS_LANGUAGE_CHANGED);
+        ShowMessageBox(ModuleText(IDS_LANGUAGE_CHANGED), QMessageBox::Information);
 }
 
 void CMainFrame::OnLogging() {
