@@ -172,6 +172,8 @@ constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_DIRECT = 57608;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 constexpr int ID_EDIT_CLEAR_ALL = 57633;
+constexpr int ID_EDIT_COPY = 57634;       // the view's selection as text, to the clipboard
+constexpr int ID_EDIT_SELECT_ALL = 57642; // every record of the view
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665; // Quit: closes the main window like its close box
 

@@ -181,11 +181,15 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
                                     ID_DISPLAY_ASCII, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,
                                     ID_CAPTURE_LOAD,  ID_HELP_TEXT,        ID_LOGGING,
                                     ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
-                                    ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV};
+                                    ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV,
+                                    ID_EDIT_COPY,     ID_EDIT_SELECT_ALL};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                                     ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  ID_APP_EXIT};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,
                                      ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII};
+    // One choice of several: the display modes, the layouts.
+    const std::set<int> radio = {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
+                                 ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL};
     std::multiset<int> ids;
     std::set<std::string> shortcuts;
     for (const CMenuEntry* pEntry : commands) {
@@ -193,6 +197,7 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
         EXPECT_TRUE(required.count(pEntry->m_nId) || optional.count(pEntry->m_nId))
             << "command " << pEntry->m_nId << " does not belong in the menu";
         EXPECT_EQ(pEntry->m_bCheckable, checkable.count(pEntry->m_nId) == 1) << pEntry->m_nId;
+        EXPECT_EQ(pEntry->m_bRadio, radio.count(pEntry->m_nId) == 1) << pEntry->m_nId;
         EXPECT_FALSE(pEntry->m_strTip.empty()) << pEntry->m_nId;
         if (pEntry->m_strShortcut.empty())
             continue;

@@ -171,6 +171,8 @@ void CMainFrame::AddChild(ComChildFrame* pChild) {
             pView->SetSelectionHandler([this] { ShowSelectionSpan(); });
     if (m_wndStatusBar != nullptr)
         m_wndStatusBar->ClearSelectionSpan();
+    pChild->SetContextCommands(
+        {FindCommand(ID_EDIT_COPY), FindCommand(ID_FIND), FindCommand(ID_NEXT_LINE_EVENT)});
     m_pMdiArea->addSubWindow(pChild);
     pChild->show();
     TileChildren();
@@ -286,7 +288,7 @@ bool CMainFrame::IsCommandChecked(int nCommandId) {
 
 void CMainFrame::SetCommandChecked(int nCommandId, bool bChecked) {
     if (QAction* pAction = FindCommand(nCommandId))
-        pAction->setChecked(bChecked);
+        CMenuBuilder::SetChecked(pAction, bChecked);
 }
 
 // ---------------------------------------------------------------- host

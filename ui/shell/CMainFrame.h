@@ -76,6 +76,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnStop();
     void OnEditClearAll();
     void OnAppExit();
+    void OnEditCopy();
+    void OnEditSelectAll();
     void OnBufferSize();
     void OnTimeBase();
     void OnLanguage();

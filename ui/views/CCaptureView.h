@@ -36,6 +36,11 @@ class CCaptureView {
     // Selects exactly the records at these positions and scrolls the first
     // into view.
     virtual void SelectRecords(const std::vector<int>& positions) = 0;
+    // The selection as the view shows it, as text on the clipboard; nothing
+    // without one.
+    virtual void CopySelection() = 0;
+    // Selects every record the view holds.
+    virtual void SelectAllRecords() = 0;
 
     // Called whenever the selection changes.
     void SetSelectionHandler(std::function<void()> handler) { m_onSelection = std::move(handler); }

@@ -146,6 +146,14 @@ std::span<const ComRecord> ComEditView::GetViewRecords() const {
     return m_text.GetRecords();
 }
 
+void ComEditView::CopySelection() {
+    copy();
+}
+
+void ComEditView::SelectAllRecords() {
+    selectAll();
+}
+
 std::vector<int> ComEditView::GetSelectedRecords() const {
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())

@@ -21,6 +21,9 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     std::span<const ComRecord> GetViewRecords() const override;
     std::vector<int> GetSelectedRecords() const override;
     void SelectRecords(const std::vector<int>& positions) override;
+    // The selected text, both lines of each block it spans.
+    void CopySelection() override;
+    void SelectAllRecords() override;
 
     // Rebuilds the shown text from the lines and puts the caret at its end.
     void ShowText();

@@ -156,6 +156,10 @@ void ComListView::SelectRecords(const std::vector<int>& positions) {
     scrollTo(first, QAbstractItemView::EnsureVisible);
 }
 
+void ComListView::SelectAllRecords() {
+    selectAll();
+}
+
 void ComListView::keyPressEvent(QKeyEvent* pEvent) {
     if (pEvent == QKeySequence::Copy) {
         CopySelection();

@@ -31,6 +31,9 @@ class ComListView : public QTableView, public CCaptureView {
     std::span<const ComRecord> GetViewRecords() const override;
     std::vector<int> GetSelectedRecords() const override;
     void SelectRecords(const std::vector<int>& positions) override;
+    // The selected rows as tab-separated lines on the clipboard.
+    void CopySelection() override;
+    void SelectAllRecords() override;
 
     ComListModel* GetModel() const { return m_pModel; }
 
@@ -38,8 +41,5 @@ class ComListView : public QTableView, public CCaptureView {
     void keyPressEvent(QKeyEvent* pEvent) override;
 
   private:
-    // The selected rows as tab-separated lines on the clipboard.
-    void CopySelection();
-
     ComListModel* m_pModel;
 };

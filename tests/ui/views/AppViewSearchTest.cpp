@@ -15,16 +15,22 @@
 #include "ui/views/ComListView.h"
 #include "ui/views/ViewText.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -350,6 +356,66 @@ TEST_P(ViewSearchTest, TwoSelectedRecordsShowTheTimeBetweenThemInTheTimeBase) {
     // One record alone has no interval.
     View().SelectRecords({2});
     EXPECT_EQ(Frame().GetPaneText(EStatusPane::SelectionSpan), "");
+}
+
+// Edit > Select All and Copy act on the view: every record selected, then
+// the selection on the clipboard as the view shows it.
+TEST_P(ViewSearchTest, EditMenuSelectsEveryRecordAndCopiesTheSelectionAsShown) {
+    Start();
+    Feed({{1, 'A', 1'000'000}, {2, 'B', 2'000'000}, {1, 'C', 3'000'000}});
+    Command(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(Selected(), "1:65 2:66 1:67");
+    // The view's own text of its selection: the table's cells, or the text.
+    auto shownSelection = [&] {
+        if (Horizontal())
+            return Frame().GetEditView()->textCursor().selection().toPlainText();
+        const ComListModel& model = *Frame().GetListView()->GetModel();
+        QString strRows;
+        for (const int nRow : View().GetSelectedRecords()) {
+            QStringList cells;
+            for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn)
+                cells << model.data(model.index(nRow, nColumn)).toString();
+            strRows += cells.join('\t') + '\n';
+        }
+        return strRows;
+    };
+    QApplication::clipboard()->clear();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownSelection());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("43"))
+        << QApplication::clipboard()->text().toStdString();
+
+    View().SelectRecords({1});
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownSelection());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("42"));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains("41"));
+}
+
+// A right click (or the menu key) on the view offers the main menu's own
+// Copy, Find and Next Line Event.
+TEST_P(ViewSearchTest, ContextMenuOffersCopyFindAndNextLineEvent) {
+    Start();
+    auto& area = dynamic_cast<QAbstractScrollArea&>(ViewWidget());
+    const QList<QAction*> expected = {Frame().FindCommand(ID_EDIT_COPY),
+                                      Frame().FindCommand(ID_FIND),
+                                      Frame().FindCommand(ID_NEXT_LINE_EVENT)};
+    ASSERT_FALSE(expected.contains(nullptr));
+    for (const auto eReason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        SCOPED_TRACE(eReason);
+        QList<QAction*> offered;
+        QTimer::singleShot(0, &Frame(), [&] {
+            if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                offered = pMenu->actions();
+                pMenu->close();
+            }
+        });
+        const QPoint at(20, 20);
+        QWidget* pTarget = eReason == QContextMenuEvent::Mouse ? area.viewport() : &area;
+        QContextMenuEvent event(eReason, at, pTarget->mapToGlobal(at));
+        QApplication::sendEvent(pTarget, &event);
+        EXPECT_EQ(offered, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ViewSearchTest, ::testing::Values("Horizontal", "Vertikal"));
