@@ -6,7 +6,9 @@
 
 // The capture as a table, one row per record, in the fixed-pitch view font.
 // Each column is as wide as the widest text it shows, measured in that font,
-// or as its heading, whichever is wider. The view only turns records into
+// or as its heading, whichever is wider; the last column takes whatever
+// width of the window is left over, so the table spans the window. The view
+// only turns records into
 // rows and keeps its own size bounded (see ComListModel); when records are
 // shown is the main frame's business.
 class ComListView : public QTableView, public CCaptureView {
@@ -39,7 +41,13 @@ class ComListView : public QTableView, public CCaptureView {
 
   protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
+    // The last column: the room the others leave, never less than its own
+    // text needs.
+    void FitLastColumn();
+
+    int m_nLastColumnWidth = 0;
     ComListModel* m_pModel;
 };

@@ -129,6 +129,43 @@ TEST_F(ViewTest, ListColumnsFitTheirWidestTextsInTheViewFont) {
     }
 }
 
+// The columns span the window: the last one takes the room the others
+// leave, also when the user widens one of them, and never less than its own
+// text needs, so a narrow window scrolls instead.
+TEST_F(ViewTest, ListColumnsSpanTheWindowsWidth) {
+    ComListView view(kHeaders);
+    const int nLast = ComListModel::kColumns - 1;
+    const int nNatural = view.columnWidth(nLast);
+    auto total = [&] {
+        int nWidth = 0;
+        for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn)
+            nWidth += view.columnWidth(nColumn);
+        return nWidth;
+    };
+    view.resize(1400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(total(), view.viewport()->width());
+    EXPECT_GT(view.columnWidth(nLast), nNatural + 100);
+
+    const int nLastBefore = view.columnWidth(nLast);
+    view.setColumnWidth(4, view.columnWidth(4) + 30);
+    EXPECT_EQ(view.columnWidth(nLast), nLastBefore - 30);
+    EXPECT_EQ(total(), view.viewport()->width());
+
+    // Records and a vertical scroll bar change nothing of this.
+    const std::vector<ComRecord> records = MakeRecords(0, 500);
+    view.AppendRecords(records.data(), 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(total(), view.viewport()->width());
+
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(nLast), nNatural);
+    EXPECT_GT(total(), view.viewport()->width());
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(ViewTest, ListRowsShowTheRecordsColumns) {
     ComListView view(kHeaders);
     std::vector<ComRecord> records = MakeRecords(0, 3);
