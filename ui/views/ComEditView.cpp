@@ -125,7 +125,7 @@ void ComEditView::ColourLineEvents(int64_t nFrom) {
     const std::span<const ComRecord> records = m_text.GetRecords();
     const int64_t nLength = document()->characterCount() - 1;
     QTextCharFormat format;
-    format.setForeground(LineEventColor());
+    format.setForeground(GetLineEventColor());
     QTextCursor cursor(document());
     for (size_t i = records.size(); i-- > 0;) {
         if (m_text.GetBlockPosition(i) < nFrom)
@@ -144,6 +144,10 @@ void ComEditView::ColourLineEvents(int64_t nFrom) {
 
 std::span<const ComRecord> ComEditView::GetViewRecords() const {
     return m_text.GetRecords();
+}
+
+QColor ComEditView::GetLineEventColor() const {
+    return LineEventColor({palette().color(QPalette::Base)});
 }
 
 void ComEditView::CopySelection() {

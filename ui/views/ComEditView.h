@@ -29,6 +29,8 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     void ShowText();
 
     const ComEditText& GetText() const { return m_text; }
+    // The colour line events are drawn in, for the view's background.
+    QColor GetLineEventColor() const;
     int GetLineChars() const { return m_text.GetLineChars(); }
 
   protected:

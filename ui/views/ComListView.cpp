@@ -100,11 +100,25 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
         setColumnWidth(nColumn, std::max(nCell, pColumns->sectionSizeHint(nColumn)));
     }
     m_nLastColumnWidth = columnWidth(ComListModel::kColumns - 1);
+    PickLineEventColor();
     // A column the user widens or narrows takes its room from the last one.
     connect(pColumns, &QHeaderView::sectionResized, this, [this](int nColumn) {
         if (nColumn < ComListModel::kColumns - 1)
             FitLastColumn();
     });
+}
+
+void ComListView::PickLineEventColor() {
+    m_pModel->SetLineEventColor(LineEventColor(
+        {palette().color(QPalette::Base), palette().color(QPalette::AlternateBase)}));
+}
+
+void ComListView::changeEvent(QEvent* pEvent) {
+    QTableView::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::PaletteChange) {
+        PickLineEventColor();
+        viewport()->update();
+    }
 }
 
 void ComListView::resizeEvent(QResizeEvent* pEvent) {

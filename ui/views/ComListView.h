@@ -42,8 +42,11 @@ class ComListView : public QTableView, public CCaptureView {
   protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
   private:
+    // Line events in a colour that reads on both row colours of the palette.
+    void PickLineEventColor();
     // The last column: the room the others leave, never less than its own
     // text needs.
     void FitLastColumn();

@@ -148,9 +148,8 @@ class ViewSearchTest : public ::testing::TestWithParam<const char*> {
 };
 
 // Pixels of the view drawn in the line events' colour, or near it.
-int WarningPixels(QWidget& widget) {
+int WarningPixels(QWidget& widget, const QColor& warning) {
     const QImage image = widget.grab().toImage();
-    const QColor warning = LineEventColor();
     int nPixels = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -165,14 +164,19 @@ int WarningPixels(QWidget& widget) {
 TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
     Start();
     Feed({{1, 'A', 1'000'000}, {2, 'B', 2'000'000}, {1, 'C', 3'000'000}});
-    EXPECT_EQ(WarningPixels(ViewWidget()), 0);
+    // The colour the view draws line events in, for its own background.
+    const QColor warning = Horizontal() ? Frame().GetEditView()->GetLineEventColor()
+                                        : Frame().GetListView()->GetModel()->GetLineEventColor();
+    EXPECT_GE(ContrastRatio(warning, ViewWidget().palette().color(QPalette::Base)),
+              kLineEventContrast);
+    EXPECT_EQ(WarningPixels(ViewWidget(), warning), 0);
     Feed({{1, VALUE_FRAMING, 4'000'000},
           {2, VALUE_BREAK, 5'000'000},
           {1, VALUE_PARITY, 6'000'000},
           {1, VALUE_OVERRUN, 7'000'000},
           {1, 'D', 8'000'000}});
     // The overrun's message box was closed; the record stays.
-    EXPECT_GT(WarningPixels(ViewWidget()), 20);
+    EXPECT_GT(WarningPixels(ViewWidget(), warning), 20);
 
     if (Horizontal()) {
         // Exactly the events' renderings are coloured: "!Frm!" yes, "41 " not.
@@ -185,11 +189,11 @@ TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
             cursor.setPosition(nAt + 1);
             return cursor.charFormat().foreground().color();
         };
-        EXPECT_EQ(colourAt("!Frm!"), LineEventColor());
-        EXPECT_EQ(colourAt("<BRK>"), LineEventColor());
-        EXPECT_EQ(colourAt("!CBO!"), LineEventColor());
-        EXPECT_NE(colourAt("41 "), LineEventColor());
-        EXPECT_NE(colourAt("44 "), LineEventColor());
+        EXPECT_EQ(colourAt("!Frm!"), warning);
+        EXPECT_EQ(colourAt("<BRK>"), warning);
+        EXPECT_EQ(colourAt("!CBO!"), warning);
+        EXPECT_NE(colourAt("41 "), warning);
+        EXPECT_NE(colourAt("44 "), warning);
     }
 
     Frame().UpdateStatusBar();
