@@ -34,7 +34,7 @@ class CCaptureView {
     // Positions of the records the user has selected, ascending.
     virtual std::vector<int> GetSelectedRecords() const = 0;
     // Selects exactly the records at these positions and scrolls the first
-    // into view.
+    // to the middle of the view, where what lies around it shows too.
     virtual void SelectRecords(const std::vector<int>& positions) = 0;
     // The selection as the view shows it, as text on the clipboard; nothing
     // without one.

@@ -197,5 +197,6 @@ void ComEditView::SelectRecords(const std::vector<int>& positions) {
     m_nChosenAnchor = cursor.anchor();
     m_nChosenPosition = cursor.position();
     setTextCursor(cursor);
-    ensureCursorVisible();
+    // The caret is at the start of the first rendering.
+    centerCursor();
 }

@@ -190,7 +190,7 @@ void ComListView::SelectRecords(const std::vector<int>& positions) {
         return;
     const QModelIndex first = selection.first().topLeft();
     selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    scrollTo(first, QAbstractItemView::EnsureVisible);
+    scrollTo(first, QAbstractItemView::PositionAtCenter);
 }
 
 void ComListView::SelectAllRecords() {

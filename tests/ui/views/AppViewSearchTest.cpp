@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -263,8 +264,7 @@ TEST_P(ViewSearchTest, FindsOnePortsRunInBothFormsAndNeverAcrossPorts) {
     EXPECT_EQ(FindResult(), ModuleText(IDS_FIND_NOT_FOUND));
     EXPECT_EQ(Selected(), "2:65 2:66");
 
-    // The character form, typed, fills the hex field through the trigger
-    // dialog's rules and finds the same.
+    // The character form, typed, fills the hex field and finds the same.
     CFindBar* pBar = Frame().GetFindBar();
     pBar->GetPortChoice()->setCurrentIndex(0);
     Type(pBar->GetCharsField(), "AB");
@@ -272,9 +272,10 @@ TEST_P(ViewSearchTest, FindsOnePortsRunInBothFormsAndNeverAcrossPorts) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(pBar->GetCharsField(), &enter);
     EXPECT_EQ(Selected(), "1:65 1:66");
-    // A hex form with blanks and lower case is read as the trigger's is.
+    // A hex form with blanks and lower case is read as the trigger's is,
+    // and a control character shows as its escape.
     Type(pBar->GetHexField(), "0d");
-    EXPECT_EQ(pBar->GetCharsField()->text(), QString(QChar(0x240D)));
+    EXPECT_EQ(pBar->GetCharsField()->text(), "\\r");
     Command(ID_FIND_NEXT);
     EXPECT_EQ(FindResult(), ModuleText(IDS_FIND_NOT_FOUND));
 
@@ -300,6 +301,85 @@ TEST_P(ViewSearchTest, FindsARunAcrossABufferSwap) {
     ASSERT_EQ(selected.size(), 3U);
     EXPECT_EQ(records[static_cast<size_t>(selected[1])].index, 3); // last of buffer one
     EXPECT_EQ(records[static_cast<size_t>(selected[2])].index, 1); // second of buffer two
+}
+
+// The character field means what it shows: digits are digits, C escapes
+// stand for the bytes a keyboard does not give, and what is not a byte
+// sequence is said in the bar and found nowhere. Ctrl+F puts the keyboard
+// there.
+TEST_P(ViewSearchTest, FindBarCharactersArePlainWithCEscapes) {
+    Start();
+    Feed(Bytes(1, std::string("xAB12\r\n\x00\\y", 10)));
+    Command(ID_FIND);
+    CFindBar* pBar = Frame().GetFindBar();
+    EXPECT_EQ(Frame().focusWidget(), pBar->GetCharsField());
+    EXPECT_EQ(pBar->GetCharsField()->toolTip(), ModuleText(IDS_FIND_CHARS_TIP));
+    const struct {
+        const char* pszTyped;
+        const char* pszHex;
+        const char* pszSelected; // empty: nothing to find
+        int nResult;             // the bar's text afterwards; 0: none
+    } cases[] = {
+        {"AB12", "41423132", "1:65 1:66 1:49 1:50", 0},
+        {"2\\r\\n", "320D0A", "1:50 1:13 1:10", 0},
+        {"\\n\\0\\\\", "0A005C", "1:10 1:0 1:92", 0},
+        {"\\x5c\\x79", "5C79", "1:92 1:121", 0},
+        {"12\\q", "", "", IDS_FIND_BAD_ESCAPE},
+        {"A\xCE\xA9", "", "", IDS_FIND_NO_BYTE}, // an omega
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        View().SelectRecords({0});
+        Type(pBar->GetCharsField(), QString::fromUtf8(c.pszTyped));
+        EXPECT_EQ(pBar->GetHexField()->text(), c.pszHex);
+        EXPECT_EQ(FindResult(), c.nResult ? ModuleText(c.nResult) : QString());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(pBar->GetCharsField(), &enter);
+        EXPECT_EQ(Selected(), *c.pszSelected ? c.pszSelected : "1:120");
+    }
+    // Bytes typed as hex show as characters and escapes.
+    Type(pBar->GetHexField(), "41 0d 0A 00 5c e4 7f");
+    EXPECT_EQ(pBar->GetCharsField()->text(), QString::fromUtf8("A\\r\\n\\0\\\\\xC3\xA4\\x7F"));
+}
+
+// Find Next brings the match to the middle of the view, with what came
+// before and after it in sight, wherever the view stood.
+TEST_P(ViewSearchTest, FindNextBringsTheMatchToTheMiddleOfTheView) {
+    Start();
+    const int nRecords = Horizontal() ? 4000 : 400;
+    std::string strBytes(static_cast<size_t>(nRecords), 'x');
+    strBytes.replace(static_cast<size_t>(nRecords / 2), 2, "AB");
+    Feed(Bytes(1, strBytes));
+    // The bar under the view takes its room before anything is found, as
+    // it has when the user types into it.
+    Command(ID_FIND);
+    QCoreApplication::processEvents();
+    auto& area = dynamic_cast<QAbstractScrollArea&>(ViewWidget());
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0) << "the view must scroll";
+    const int nMiddle = area.viewport()->height() / 2;
+    for (const bool bFromTop : {true, false}) {
+        SCOPED_TRACE(bFromTop ? "from the top" : "from the end");
+        area.verticalScrollBar()->setValue(bFromTop ? 0 : area.verticalScrollBar()->maximum());
+        View().SelectRecords({});
+        Find("4142");
+        ASSERT_EQ(Selected(), "1:65 1:66");
+        QCoreApplication::processEvents();
+        int nAt = 0;
+        int nTolerance = 0;
+        if (Horizontal()) {
+            const ComEditView& view = *Frame().GetEditView();
+            nAt = view.cursorRect().center().y();
+            nTolerance = 3 * view.fontMetrics().lineSpacing();
+        } else {
+            const ComListView& view = *Frame().GetListView();
+            const QRect row =
+                view.visualRect(view.model()->index(View().GetSelectedRecords().front(), 0));
+            nAt = row.center().y();
+            // The table scrolls by whole rows, and rounds them its own way.
+            nTolerance = 2 * row.height();
+        }
+        EXPECT_NEAR(nAt, nMiddle, nTolerance) << "viewport height " << 2 * nMiddle;
+    }
 }
 
 // Selects the records at two positions of the view as the user does: a
