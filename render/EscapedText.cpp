@@ -2,7 +2,9 @@
 
 #include "platform/Win1252.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -16,23 +18,13 @@ int HexDigit(char32_t c) {
     return -1;
 }
 
-// The letter of a byte's one-letter escape, or 0.
-char32_t EscapeLetter(uint8_t byte) {
-    switch (byte) {
-    case 0x00:
-        return U'0';
-    case 0x09:
-        return U't';
-    case 0x0A:
-        return U'n';
-    case 0x0D:
-        return U'r';
-    case '\\':
-        return U'\\';
-    default:
-        return 0;
-    }
-}
+// The one-letter escapes and their bytes.
+struct SEscape {
+    char32_t letter;
+    char byte;
+};
+constexpr SEscape kEscapes[] = {
+    {U'n', '\n'}, {U'r', '\r'}, {U't', '\t'}, {U'0', '\0'}, {U'\\', '\\'}};
 
 bool ShowsAsItself(uint8_t byte) {
     if (byte < 0x20 || byte == 0x7F || byte == 0xA0 || byte == 0xAD)
@@ -64,37 +56,25 @@ EEscapedTextFault EscapedTextToBytes(std::u32string_view text, std::string& byte
         const size_t nEscape = i;
         if (++i >= text.size())
             return fail(EEscapedTextFault::BadEscape, nEscape);
-        switch (text[i]) {
-        case U'n':
-            bytes.push_back('\n');
-            break;
-        case U'r':
-            bytes.push_back('\r');
-            break;
-        case U't':
-            bytes.push_back('\t');
-            break;
-        case U'0':
-            bytes.push_back('\0');
-            break;
-        case U'\\':
-            bytes.push_back('\\');
-            break;
-        case U'x': {
-            int nValue = 0;
-            int nDigits = 0;
-            while (nDigits < 2 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
-                nValue = nValue * 16 + HexDigit(text[++i]);
-                ++nDigits;
-            }
-            if (nDigits == 0)
-                return fail(EEscapedTextFault::BadEscape, nEscape);
-            bytes.push_back(static_cast<char>(nValue));
-            break;
+        const char32_t letter = text[i];
+        const auto* pEscape =
+            std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                         [letter](const SEscape& e) { return e.letter == letter; });
+        if (pEscape != std::end(kEscapes)) {
+            bytes.push_back(pEscape->byte);
+            continue;
         }
-        default:
+        if (letter != U'x')
             return fail(EEscapedTextFault::BadEscape, nEscape);
+        int nValue = 0;
+        int nDigits = 0;
+        while (nDigits < 2 && i + 1 < text.size() && HexDigit(text[i + 1]) >= 0) {
+            nValue = nValue * 16 + HexDigit(text[++i]);
+            ++nDigits;
         }
+        if (nDigits == 0)
+            return fail(EEscapedTextFault::BadEscape, nEscape);
+        bytes.push_back(static_cast<char>(nValue));
     }
     return EEscapedTextFault::None;
 }
@@ -105,9 +85,11 @@ std::u32string BytesToEscapedText(std::string_view bytes) {
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<uint8_t>(c);
-        if (const char32_t letter = EscapeLetter(byte)) {
+        const auto* pEscape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                           [c](const SEscape& e) { return e.byte == c; });
+        if (pEscape != std::end(kEscapes)) {
             text += U'\\';
-            text += letter;
+            text += pEscape->letter;
         } else if (ShowsAsItself(byte)) {
             text += Win1252ToUnicode(byte);
         } else {

@@ -89,9 +89,9 @@ constexpr int IDS_FIND_EITHER_PORT = 196;   // the port choice "either"
 constexpr int IDS_FIND_NOT_FOUND = 197;
 constexpr int IDS_NO_LINE_EVENT = 198;
 constexpr int IDS_FIND_WRAPPED = 199;
-constexpr int IDS_FIND_CHARS_TIP = 231;   // tooltip of the character field: its escapes
-constexpr int IDS_FIND_BAD_ESCAPE = 232;  // a backslash that starts no escape
-constexpr int IDS_FIND_NO_BYTE = 233;     // a character the code page has no byte for
+constexpr int IDS_FIND_CHARS_TIP = 231;  // tooltip of the character field: its escapes
+constexpr int IDS_FIND_BAD_ESCAPE = 232; // a backslash that starts no escape
+constexpr int IDS_FIND_NO_BYTE = 233;    // a character the code page has no byte for
 // Port settings: a bad "Other rate", %1 and %2 its limits.
 constexpr int IDS_OTHER_RATE_RANGE = 230;
 

@@ -2,6 +2,7 @@
 // one exclusive group, and a command's handler sees the check marks the
 // program set, whatever Qt toggled when the user chose it.
 #include "platform/CResourceModule.h"
+#include "tests/support/BrandingTestSupport.h"
 #include "ui/shell/CMenuBuilder.h"
 
 #include <QAction>
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char szName[] = "test_ui_menu";
-    static char* argv[] = {szName, nullptr};
-    static QApplication* pApp = new QApplication(argc, argv);
-    return *pApp;
-}
 
 CMenuEntry Item(int nId, bool bCheckable = false, bool bRadio = false) {
     CMenuEntry entry;
@@ -71,7 +64,7 @@ class MenuBuilderTest : public ::testing::Test {
         return strMarks;
     }
 
-    QApplication& m_app = App(); // before every widget
+    QApplication& m_app = BrandingApp(); // before every widget
     QMainWindow m_window;
     std::map<int, QAction*> m_actions;
     std::vector<std::string> m_seen;
