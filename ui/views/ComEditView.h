@@ -21,7 +21,7 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     std::span<const ComRecord> GetViewRecords() const override;
     std::vector<int> GetSelectedRecords() const override;
     void SelectRecords(const std::vector<int>& positions) override;
-    // The selected text, both lines of each block it spans.
+    // The selected text as the view shows it.
     void CopySelection() override;
     void SelectAllRecords() override;
 
