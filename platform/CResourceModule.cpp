@@ -137,7 +137,8 @@ bool ParseMenuEntries(QXmlStreamReader& xml, std::vector<CMenuEntry>& entries) {
             entry.m_strText = ToWin1252(attributes.value("text").toString());
             entry.m_strShortcut = attributes.value("shortcut").toString().toStdString();
             entry.m_strTip = ToWin1252(attributes.value("tip").toString());
-            entry.m_bCheckable = attributes.value("checkable") == u"true";
+            entry.m_bRadio = attributes.value("checkable") == u"radio";
+            entry.m_bCheckable = entry.m_bRadio || attributes.value("checkable") == u"true";
             xml.skipCurrentElement();
         } else if (name == u"separator") {
             entry.m_eKind = CMenuEntry::Separator;

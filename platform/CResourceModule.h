@@ -17,6 +17,7 @@ struct CMenuEntry {
     std::string m_strShortcut;          // key sequence in Qt's portable notation, or empty
     std::string m_strTip;               // status bar text, or empty
     bool m_bCheckable = false;          // the command carries a check mark
+    bool m_bRadio = false;              // ... as one choice of several (checkable="radio")
     std::vector<CMenuEntry> m_children; // entries of a popup
 };
 

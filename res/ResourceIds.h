@@ -89,6 +89,11 @@ constexpr int IDS_FIND_EITHER_PORT = 196;   // the port choice "either"
 constexpr int IDS_FIND_NOT_FOUND = 197;
 constexpr int IDS_NO_LINE_EVENT = 198;
 constexpr int IDS_FIND_WRAPPED = 199;
+constexpr int IDS_FIND_CHARS_TIP = 231;  // tooltip of the character field: its escapes
+constexpr int IDS_FIND_BAD_ESCAPE = 232; // a backslash that starts no escape
+constexpr int IDS_FIND_NO_BYTE = 233;    // a character the code page has no byte for
+// Port settings: a bad "Other rate", %1 and %2 its limits.
+constexpr int IDS_OTHER_RATE_RANGE = 230;
 
 // Following the newest record, and how far the view is behind the capture.
 constexpr int IDS_FOLLOW = 200;          // the view's button that resumes following
@@ -177,6 +182,8 @@ constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_DIRECT = 57608;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 constexpr int ID_EDIT_CLEAR_ALL = 57633;
+constexpr int ID_EDIT_COPY = 57634;       // the view's selection as text, to the clipboard
+constexpr int ID_EDIT_SELECT_ALL = 57642; // every record of the view
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665; // Quit: closes the main window like its close box
 

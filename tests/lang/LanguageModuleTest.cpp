@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -124,11 +125,9 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             continue; // standard prompts: "%1", "%2" inserts
         // Filled by the program's own inserter, never by printf: each takes
         // "%1" up to its number of inserts.
-        static const std::map<int, int> kInserted = {{IDS_DEVICE_VANISHED, 2},
-                                                     {IDS_LINE_NOT_TAKEN, 2},
-                                                     {IDS_SETTINGS_UNREADABLE, 2},
-                                                     {IDS_LOAD_RECORDS_LEFT_OUT, 2},
-                                                     {IDS_CAPTURE_REPLACE, 1}};
+        static const std::map<int, int> kInserted = {
+            {IDS_DEVICE_VANISHED, 2},       {IDS_LINE_NOT_TAKEN, 2},  {IDS_SETTINGS_UNREADABLE, 2},
+            {IDS_LOAD_RECORDS_LEFT_OUT, 2}, {IDS_CAPTURE_REPLACE, 1}, {IDS_OTHER_RATE_RANGE, 2}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
@@ -183,11 +182,15 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
                                     ID_DISPLAY_ASCII, ID_TRIGGER_SETTINGS, ID_CAPTURE_SAVE,
                                     ID_CAPTURE_LOAD,  ID_HELP_TEXT,        ID_LOGGING,
                                     ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
-                                    ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV};
+                                    ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV,
+                                    ID_EDIT_COPY,     ID_EDIT_SELECT_ALL};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                                     ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  ID_APP_EXIT};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,
                                      ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII};
+    // One choice of several: the display modes, the layouts.
+    const std::set<int> radio = {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
+                                 ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL};
     std::multiset<int> ids;
     std::set<std::string> shortcuts;
     for (const CMenuEntry* pEntry : commands) {
@@ -195,6 +198,7 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
         EXPECT_TRUE(required.count(pEntry->m_nId) || optional.count(pEntry->m_nId))
             << "command " << pEntry->m_nId << " does not belong in the menu";
         EXPECT_EQ(pEntry->m_bCheckable, checkable.count(pEntry->m_nId) == 1) << pEntry->m_nId;
+        EXPECT_EQ(pEntry->m_bRadio, radio.count(pEntry->m_nId) == 1) << pEntry->m_nId;
         EXPECT_FALSE(pEntry->m_strTip.empty()) << pEntry->m_nId;
         if (pEntry->m_strShortcut.empty())
             continue;
@@ -255,6 +259,45 @@ TEST(LanguageModuleTest, BothModulesHoldTheSameStringIds) {
     EXPECT_EQ(deutsch.GetStringIds(), english.GetStringIds());
     // German text arrives as Windows-1252: the u umlaut is the one byte 0xFC.
     EXPECT_NE(deutsch.LoadString(IDS_SAME_INTERFACE).find('\xFC'), std::string::npos);
+}
+
+// German says "Schnittstelle" for a serial port, and only that, in every
+// text a user meets: strings, menu, forms and the help text. Device paths
+// ("…-if00-port0") are no words.
+TEST(LanguageModuleTest, GermanSaysSchnittstelleNeverPort) {
+    CResourceModule deutsch;
+    ASSERT_TRUE(deutsch.Load(BinDir() + "/Deutsch.DLL"));
+    QStringList texts;
+    for (int nId : deutsch.GetStringIds())
+        texts << ToQString(deutsch.LoadString(nId)) + " (string " + QString::number(nId) + ")";
+    std::vector<CMenuEntry> menu;
+    ASSERT_TRUE(deutsch.LoadMenu(IDR_MAINFRAME, menu));
+    std::vector<const CMenuEntry*> commands;
+    CollectCommands(menu, commands);
+    for (const CMenuEntry* pEntry : commands)
+        texts << ToQString(pEntry->m_strText) << ToQString(pEntry->m_strTip);
+    int nForms = 0;
+    const QRegularExpression formText(QStringLiteral("<string>([^<]*)</string>"));
+    for (int nId = 1; nId < 1000; ++nId) {
+        std::string strForm;
+        if (!deutsch.LoadDialogTemplate(nId, strForm))
+            continue;
+        ++nForms;
+        for (const QRegularExpressionMatch& match :
+             formText.globalMatch(QString::fromStdString(strForm)))
+            texts << match.captured(1) + " (form " + QString::number(nId) + ")";
+    }
+    EXPECT_GE(nForms, 9);
+    std::ifstream help(BinDir() + "/Hilfe.txt");
+    ASSERT_TRUE(help.good());
+    for (std::string strLine; std::getline(help, strLine);)
+        texts << QString::fromStdString(strLine);
+    ASSERT_GT(texts.size(), 300);
+    const QRegularExpression port(QStringLiteral("\\bPort"),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString& strText : texts)
+        EXPECT_FALSE(port.match(strText).hasMatch()) << strText.toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("Beide Schnittstellen")).size() >= 1);
 }
 
 } // namespace

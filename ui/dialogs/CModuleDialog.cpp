@@ -43,13 +43,14 @@ bool CModuleDialog::LoadTemplate() {
         }
         pGroup->push_back(pRadio);
     }
-    // Each group is exclusive on its own, whatever widget holds it.
+    // Each group is exclusive on its own, whatever widget holds it. The
+    // buttons stay auto-exclusive, as radio buttons are: the button group
+    // takes the exclusion over, and Qt announces a radio button that is not
+    // auto-exclusive as a check box.
     for (std::vector<QRadioButton*>& group : m_radioGroups) {
         auto* pButtons = new QButtonGroup(this);
-        for (QRadioButton* pRadio : group) {
-            pRadio->setAutoExclusive(false);
+        for (QRadioButton* pRadio : group)
             pButtons->addButton(pRadio);
-        }
     }
     BindButtons();
     return true;

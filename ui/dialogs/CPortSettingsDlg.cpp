@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -50,20 +52,28 @@ void CPortSettingsDlg::ExchangeOtherRate(CDataExchange& dx) {
     if (pEdit == nullptr || !dx.IsActive())
         return;
     // Empty is a field of its own: no other rate.
-    if (!dx.m_bSaveAndValidate && m_nOtherRate == 0) {
-        pEdit->clear();
+    if (!dx.m_bSaveAndValidate) {
+        pEdit->setText(m_nOtherRate == 0 ? QString() : QString::number(m_nOtherRate));
         return;
     }
-    if (dx.m_bSaveAndValidate && pEdit->text().trimmed().isEmpty()) {
+    if (pEdit->text().trimmed().isEmpty()) {
         m_nOtherRate = 0;
         return;
     }
-    const bool bEdited = pEdit->isModified();
-    DDX_Text(dx, IDC_PORT_OTHER_RATE, m_nOtherRate);
     // A stored rate outside the limits passes through untouched; only what
-    // the operator types is held to them.
-    if (bEdited)
-        DDV_MinMaxUInt(dx, m_nOtherRate, kMinOtherRate, kMaxOtherRate);
+    // the operator types is held to them, with one message that names the
+    // field and its limits, however the number is wrong.
+    if (!pEdit->isModified())
+        return;
+    bool bNumber = false;
+    const uint nRate = pEdit->text().trimmed().toUInt(&bNumber);
+    if (!bNumber || nRate < kMinOtherRate || nRate > kMaxOtherRate) {
+        dx.PrepareEditCtrl(IDC_PORT_OTHER_RATE);
+        dx.FailWithPrompt(IDS_OTHER_RATE_RANGE, std::to_string(kMinOtherRate),
+                          std::to_string(kMaxOtherRate));
+        return;
+    }
+    m_nOtherRate = nRate;
 }
 
 bool CPortSettingsDlg::OnInitDialog() {
@@ -124,11 +134,15 @@ bool CPortSettingsDlg::OnInitDialog() {
             if (auto* pEdit = GetDlgItemAs<QLineEdit>(IDC_PORT_OTHER_RATE))
                 pEdit->clear();
         });
-    if (auto* pEdit = GetDlgItemAs<QLineEdit>(IDC_PORT_OTHER_RATE))
+    if (auto* pEdit = GetDlgItemAs<QLineEdit>(IDC_PORT_OTHER_RATE)) {
+        // A rate is digits: anything else never enters the field.
+        pEdit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), pEdit));
         connect(pEdit, &QLineEdit::textEdited, this, [this](const QString& strText) {
             if (!strText.trimmed().isEmpty())
                 CheckRadioGroup(IDC_PORT_BAUD_FIRST, -1);
         });
+    }
 
     UpdateData(false);
     return true;

@@ -178,6 +178,8 @@ void CMainFrame::AddChild(ComChildFrame* pChild) {
     }
     if (m_wndStatusBar != nullptr)
         m_wndStatusBar->ClearSelectionSpan();
+    pChild->SetContextCommands(
+        {FindCommand(ID_EDIT_COPY), FindCommand(ID_FIND), FindCommand(ID_NEXT_LINE_EVENT)});
     m_pMdiArea->addSubWindow(pChild);
     pChild->show();
     TileChildren();
@@ -303,7 +305,7 @@ bool CMainFrame::IsCommandChecked(int nCommandId) {
 
 void CMainFrame::SetCommandChecked(int nCommandId, bool bChecked) {
     if (QAction* pAction = FindCommand(nCommandId))
-        pAction->setChecked(bChecked);
+        CMenuBuilder::SetChecked(pAction, bChecked);
 }
 
 // ---------------------------------------------------------------- host
@@ -338,13 +340,12 @@ void CMainFrame::ShowMessageText(const std::string& strText) {
     ShowMessageBox(ToQString(strText));
 }
 
-void CMainFrame::ShowMessageBox(const QString& strText) {
+void CMainFrame::ShowMessageBox(const QString& strText, QMessageBox::Icon eIcon) {
     // Once SIGTERM or its like has come the window is about to close, and a
     // box would only hold it up.
     if (CSignalCloser::IsCloseRequested())
         return;
-    QMessageBox box(QMessageBox::Warning,
-                    m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
+    QMessageBox box(eIcon, m_strAppName.isEmpty() ? QStringLiteral("Vomar") : m_strAppName, strText,
                     QMessageBox::Ok, isVisible() ? this : nullptr);
     box.exec();
 }

@@ -4,6 +4,7 @@
 #include "ui/shell/CStatusBar.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -75,6 +76,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnStop();
     void OnEditClearAll();
     void OnAppExit();
+    void OnEditCopy();
+    void OnEditSelectAll();
     void OnBufferSize();
     void OnTimeBase();
     void OnLanguage();
@@ -145,7 +148,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void FindSequence(bool bForward);
 
     CCaptureView* ActiveView();
-    void ShowMessageBox(const QString& strText);
+    void ShowMessageBox(const QString& strText, QMessageBox::Icon eIcon = QMessageBox::Warning);
     void ShutDown();
     // True when no capture file of that base name exists, or the user agreed
     // to replace those that do.

@@ -47,6 +47,8 @@ std::span<const CMainFrame::SCommand> CMainFrame::GetCommandTable() {
         {ID_FILE_PRINT_SETUP, &CMainFrame::OnFilePrintSetup},
         {ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview},
         {ID_APP_EXIT, &CMainFrame::OnAppExit},
+        {ID_EDIT_COPY, &CMainFrame::OnEditCopy},
+        {ID_EDIT_SELECT_ALL, &CMainFrame::OnEditSelectAll},
         {ID_CAPTURE_STOP, &CMainFrame::OnStop},
         {ID_EDIT_CLEAR_ALL, &CMainFrame::OnEditClearAll},
         {ID_CAPTURE_CLEAR, &CMainFrame::OnClearCapture},
@@ -125,6 +127,16 @@ void CMainFrame::OnAppExit() {
     close();
 }
 
+void CMainFrame::OnEditCopy() {
+    if (CCaptureView* pView = ActiveView())
+        pView->CopySelection();
+}
+
+void CMainFrame::OnEditSelectAll() {
+    if (CCaptureView* pView = ActiveView())
+        pView->SelectAllRecords();
+}
+
 // ---------------------------------------------------------------- dialogs
 
 namespace {
@@ -152,8 +164,9 @@ void CMainFrame::OnTimeBase() {
 }
 
 void CMainFrame::OnLanguage() {
+    // A notice of what is to come, not a warning: nothing went wrong.
     if (RunOptionDialog<CLanguageDlg>(m_module, this, GetSettings()))
-        ShowMessage(IDS_LANGUAGE_CHANGED);
+        ShowMessageBox(ModuleText(IDS_LANGUAGE_CHANGED), QMessageBox::Information);
 }
 
 void CMainFrame::OnLogging() {

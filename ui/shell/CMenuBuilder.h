@@ -13,9 +13,14 @@ class QObject;
 
 // Turns a menu of the language module into the window's menu bar: one
 // QAction per command, carrying its command id, its shortcut, its status
-// bar tip and, for the commands that hold live state, a check mark. A
-// command nobody handles yet stays in the menu, disabled, so the menu never
-// offers something that does nothing.
+// bar tip and, for the commands that hold live state, a check mark. Radio
+// items next to each other form one exclusive group, shown as radio items.
+// A command nobody handles yet stays in the menu, disabled, so the menu
+// never offers something that does nothing.
+//
+// The check marks are the program's state: only SetChecked changes them. A
+// user's choice reaches the command's handler with the marks as they were,
+// whatever Qt toggled on the way.
 class CMenuBuilder {
   public:
     // Called with the command id whenever a command is chosen, from the menu
@@ -27,6 +32,9 @@ class CMenuBuilder {
     static std::map<int, QAction*> Build(const std::vector<CMenuEntry>& entries, QMenuBar* pMenuBar,
                                          QObject* pOwner, const std::function<bool(int)>& isHandled,
                                          const CommandHandler& onCommand);
+
+    // Sets the check mark of a command as the program's state.
+    static void SetChecked(QAction* pAction, bool bChecked);
 
   private:
     static void AddEntries(const std::vector<CMenuEntry>& entries, QMenu* pMenu, QMenuBar* pMenuBar,

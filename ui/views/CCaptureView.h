@@ -47,8 +47,13 @@ class CCaptureView {
     // Positions of the records the user has selected, ascending.
     virtual std::vector<int> GetSelectedRecords() const = 0;
     // Selects exactly the records at these positions and scrolls the first
-    // into view.
+    // to the middle of the view, where what lies around it shows too.
     virtual void SelectRecords(const std::vector<int>& positions) = 0;
+    // The selection as the view shows it, as text on the clipboard; nothing
+    // without one.
+    virtual void CopySelection() = 0;
+    // Selects every record the view holds.
+    virtual void SelectAllRecords() = 0;
 
     // Called whenever the selection changes.
     void SetSelectionHandler(std::function<void()> handler) { m_onSelection = std::move(handler); }

@@ -2,10 +2,11 @@
 
 #include "core/TriggerSequence.h"
 #include "platform/Win1252.h"
-#include "render/VisibleText.h"
+#include "render/EscapedText.h"
 #include "res/ResourceIds.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -15,9 +16,19 @@
 #include <QStyle>
 #include <QToolButton>
 
+namespace {
+
+// Two upper-case hex digits per byte, as the hex field shows a sequence.
+QString HexText(const std::string& strBytes) {
+    return QString::fromLatin1(QByteArray::fromStdString(strBytes).toHex().toUpper());
+}
+
+} // namespace
+
 CFindBar::CFindBar(const std::function<QString(int)>& loadString, QWidget* pParent)
     : QWidget(pParent), m_pHex(new QLineEdit(this)), m_pChars(new QLineEdit(this)),
-      m_pPort(new QComboBox(this)), m_pResult(new QLabel(this)) {
+      m_pPort(new QComboBox(this)), m_pResult(new QLabel(this)),
+      m_strBadEscape(loadString(IDS_FIND_BAD_ESCAPE)), m_strNoByte(loadString(IDS_FIND_NO_BYTE)) {
     auto* pLayout = new QHBoxLayout(this);
     pLayout->setContentsMargins(4, 2, 4, 2);
 
@@ -35,8 +46,10 @@ CFindBar::CFindBar(const std::function<QString(int)>& loadString, QWidget* pPare
         pLayout->addWidget(pEdit);
         connect(pEdit, &QLineEdit::returnPressed, this, &CFindBar::FindRequested);
     };
-    addField(IDS_FIND_HEX, m_pHex);
+    // Characters first: what a user types into a find field.
     addField(IDS_FIND_CHARS, m_pChars);
+    m_pChars->setToolTip(loadString(IDS_FIND_CHARS_TIP));
+    addField(IDS_FIND_HEX, m_pHex);
     m_pPort->addItem(loadString(IDS_FIND_EITHER_PORT), 0);
     pLayout->addWidget(m_pPort);
     m_pResult->setMinimumWidth(120);
@@ -88,8 +101,8 @@ void CFindBar::Activate() {
     if (parentWidget() != nullptr)
         parentWidget()->show();
     show();
-    m_pHex->setFocus(Qt::ShortcutFocusReason);
-    m_pHex->selectAll();
+    m_pChars->setFocus(Qt::ShortcutFocusReason);
+    m_pChars->selectAll();
 }
 
 void CFindBar::SetHexText(const QString& strHex) {
@@ -114,16 +127,27 @@ void CFindBar::SetResult(const QString& strText) {
 }
 
 void CFindBar::OnCharsEdited() {
-    const std::string strBytes = VisibleTextToBytes(m_pChars->text().toStdU32String());
-    std::string strHex;
-    BytesToHexText(strBytes.data(), static_cast<int>(strBytes.size()), strHex);
-    m_pHex->setText(QString::fromStdString(strHex));
+    std::string strBytes;
+    const EEscapedTextFault eFault =
+        EscapedTextToBytes(m_pChars->text().toStdU32String(), strBytes);
+    if (eFault == EEscapedTextFault::None) {
+        m_pHex->setText(HexText(strBytes));
+        return;
+    }
+    // Nothing to find until the characters are right; the bar says what is
+    // wrong (after the hex field's change has cleared the result).
+    m_pHex->clear();
+    SetResult(eFault == EEscapedTextFault::BadEscape ? m_strBadEscape : m_strNoByte);
 }
 
 void CFindBar::OnHexEdited() {
     std::string strHex = Utf8ToWin1252(m_pHex->text().toStdString());
-    const std::string strChars = HexTextToCharacters(strHex);
-    m_pChars->setText(QString::fromStdU32String(BytesToVisibleText(strChars)));
+    int nLength = 0;
+    const std::unique_ptr<uint8_t[]> pBytes = ParseSequence(strHex, nLength);
+    const std::string strBytes = pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()),
+                                                      static_cast<size_t>(nLength))
+                                        : std::string();
+    m_pChars->setText(QString::fromStdU32String(BytesToEscapedText(strBytes)));
     if (m_pHex->text() != QString::fromStdString(strHex)) {
         m_pHex->setText(QString::fromStdString(strHex));
         m_pHex->end(false);

@@ -11,11 +11,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// The find bar under the capture view: a byte sequence in the two forms of
-// the trigger dialog (hex pairs, or characters with control characters as
-// pictures), mirrored into each other as the user types, and the port it
-// must come from. The bar only gathers what to find and shows how the last
-// search went; the main frame searches.
+// The find bar under the capture view: a byte sequence as plain characters
+// with C escapes for other bytes ("AB12" is 41 42 31 32, "\r\n" is 0D 0A;
+// see render/EscapedText.h) or as hex pairs, the two fields mirrored into
+// each other as the user types, and the port it must come from. The bar
+// only gathers what to find and shows how the last search went (or what is
+// wrong with the characters typed); the main frame searches.
 class CFindBar : public QWidget {
     Q_OBJECT
   public:
@@ -26,7 +27,7 @@ class CFindBar : public QWidget {
     void SetCommands(QAction* pNext, QAction* pPrevious);
     // The choice of port: either, or one of the two interfaces' ports.
     void SetPorts(int nFirstPort, int nSecondPort);
-    // Shows the bar with the keyboard in its hex field; Close hides it.
+    // Shows the bar with the keyboard in its character field; Close hides it.
     void Activate();
     void Close();
 
@@ -56,6 +57,8 @@ class CFindBar : public QWidget {
     QLineEdit* m_pChars;
     QComboBox* m_pPort;
     QLabel* m_pResult;
+    QString m_strBadEscape;
+    QString m_strNoByte;
     QWidget* m_pNext = nullptr;
     QWidget* m_pPrevious = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/views/ComChildFrame.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QMdiArea>
 
@@ -20,6 +21,18 @@ void ComChildFrame::TileChildren() {
     m_bTiling = true;
     pArea->tileSubWindows();
     m_bTiling = false;
+}
+
+void ComChildFrame::SetContextCommands(const QList<QAction*>& commands) {
+    QWidget* pView = widget();
+    if (pView == nullptr)
+        return;
+    // The commands themselves, so the menu shows their shortcuts and state
+    // and runs them as the main menu does.
+    pView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* pCommand : commands)
+        if (pCommand != nullptr)
+            pView->addAction(pCommand);
 }
 
 void ComChildFrame::showEvent(QShowEvent* pEvent) {

@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 
 class CCaptureView;
+class QAction;
 
 // The single child window of the main frame, holding the capture's view.
 // It has a caption and a resizable border but no system menu and no
@@ -22,6 +23,9 @@ class ComChildFrame : public QMdiSubWindow {
     // Tiles the child windows of the workspace, which makes this one, the
     // only child, fill it.
     void TileChildren();
+    // The view's context menu: these commands, in this order (null ones are
+    // left out).
+    void SetContextCommands(const QList<QAction*>& commands);
 
   protected:
     void showEvent(QShowEvent* pEvent) override;

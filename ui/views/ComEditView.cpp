@@ -220,7 +220,7 @@ void ComEditView::ColourLineEvents(int64_t nFrom) {
     const std::span<const ComRecord> records = m_text.GetRecords();
     const int64_t nLength = document()->characterCount() - 1;
     QTextCharFormat format;
-    format.setForeground(LineEventColor());
+    format.setForeground(GetLineEventColor());
     QTextCursor cursor(document());
     for (size_t i = records.size(); i-- > 0;) {
         if (m_text.GetBlockPosition(i) < nFrom)
@@ -239,6 +239,18 @@ void ComEditView::ColourLineEvents(int64_t nFrom) {
 
 std::span<const ComRecord> ComEditView::GetViewRecords() const {
     return m_text.GetRecords();
+}
+
+QColor ComEditView::GetLineEventColor() const {
+    return LineEventColor({palette().color(QPalette::Base)});
+}
+
+void ComEditView::CopySelection() {
+    copy();
+}
+
+void ComEditView::SelectAllRecords() {
+    selectAll();
 }
 
 std::vector<int> ComEditView::GetSelectedRecords() const {
@@ -281,5 +293,6 @@ void ComEditView::SelectRecords(const std::vector<int>& positions) {
     m_nChosenPosition = cursor.position();
     m_llChosenDropped = m_text.GetDroppedRecords();
     setTextCursor(cursor);
-    ensureCursorVisible();
+    // The caret is at the start of the first rendering.
+    centerCursor();
 }

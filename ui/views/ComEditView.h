@@ -26,12 +26,17 @@ class ComEditView : public QPlainTextEdit, public CCaptureView {
     std::span<const ComRecord> GetViewRecords() const override;
     std::vector<int> GetSelectedRecords() const override;
     void SelectRecords(const std::vector<int>& positions) override;
+    // The selected text as the view shows it.
+    void CopySelection() override;
+    void SelectAllRecords() override;
 
     // Rebuilds the shown text from the lines; the caret goes to its end
     // while the view follows and nothing is selected.
     void ShowText();
 
     const ComEditText& GetText() const { return m_text; }
+    // The colour line events are drawn in, for the view's background.
+    QColor GetLineEventColor() const;
     int GetLineChars() const { return m_text.GetLineChars(); }
 
   protected:

@@ -12,6 +12,7 @@ ComListModel::ComListModel(const QStringList& headers, QObject* pParent)
     : QAbstractTableModel(pParent), m_headers(headers) {
     // The table's full size, so it never reallocates while a capture runs.
     m_records.reserve(kMaxRows);
+    m_lineEventColor = LineEventColor({Qt::white});
 }
 
 int ComListModel::rowCount(const QModelIndex& parent) const {
@@ -38,7 +39,7 @@ QVariant ComListModel::data(const QModelIndex& index, int nRole) const {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ForegroundRole:
         if (IsLineEvent(GetRecord(index.row()).value))
-            return LineEventColor();
+            return m_lineEventColor;
         return {};
     default:
         return {};

@@ -3,6 +3,7 @@
 #include "records/ComRecord.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 
 #include <span>
@@ -35,6 +36,10 @@ class ComListModel : public QAbstractTableModel {
     void Clear();
     void AppendRecords(const ComRecord* pRecords, int nCount);
 
+    // The colour of line-event rows; the view picks it for its palette.
+    void SetLineEventColor(const QColor& color) { m_lineEventColor = color; }
+    const QColor& GetLineEventColor() const { return m_lineEventColor; }
+
     const ComRecord& GetRecord(int nRow) const { return m_records[static_cast<size_t>(nRow)]; }
     // The records of all rows, in row order.
     std::span<const ComRecord> GetRecords() const { return m_records; }
@@ -45,4 +50,5 @@ class ComListModel : public QAbstractTableModel {
   private:
     std::vector<ComRecord> m_records;
     QStringList m_headers;
+    QColor m_lineEventColor;
 };

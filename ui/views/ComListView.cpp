@@ -114,6 +114,43 @@ ComListView::ComListView(const QStringList& headers, QWidget* pParent)
         const int nCell = static_cast<int>(std::ceil(dText)) + 2 * kCellMargin;
         setColumnWidth(nColumn, std::max(nCell, pColumns->sectionSizeHint(nColumn)));
     }
+    m_nLastColumnWidth = columnWidth(ComListModel::kColumns - 1);
+    PickLineEventColor();
+    // A column the user widens or narrows takes its room from the last one.
+    connect(pColumns, &QHeaderView::sectionResized, this, [this](int nColumn) {
+        if (nColumn < ComListModel::kColumns - 1)
+            FitLastColumn();
+    });
+}
+
+void ComListView::PickLineEventColor() {
+    m_pModel->SetLineEventColor(LineEventColor(
+        {palette().color(QPalette::Base), palette().color(QPalette::AlternateBase)}));
+}
+
+void ComListView::changeEvent(QEvent* pEvent) {
+    QTableView::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::PaletteChange) {
+        PickLineEventColor();
+        viewport()->update();
+    }
+}
+
+void ComListView::resizeEvent(QResizeEvent* pEvent) {
+    // Also called when the viewport alone changes, as a scroll bar comes or
+    // goes.
+    QTableView::resizeEvent(pEvent);
+    FitLastColumn();
+}
+
+void ComListView::FitLastColumn() {
+    const int nLast = ComListModel::kColumns - 1;
+    int nOthers = 0;
+    for (int nColumn = 0; nColumn < nLast; ++nColumn)
+        nOthers += columnWidth(nColumn);
+    const int nWidth = std::max(m_nLastColumnWidth, viewport()->width() - nOthers);
+    if (columnWidth(nLast) != nWidth)
+        setColumnWidth(nLast, nWidth);
 }
 
 void ComListView::ClearView(bool /*bKeepText*/) {
@@ -184,7 +221,11 @@ void ComListView::SelectRecords(const std::vector<int>& positions) {
         return;
     const QModelIndex first = selection.first().topLeft();
     selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    scrollTo(first, QAbstractItemView::EnsureVisible);
+    scrollTo(first, QAbstractItemView::PositionAtCenter);
+}
+
+void ComListView::SelectAllRecords() {
+    selectAll();
 }
 
 void ComListView::keyPressEvent(QKeyEvent* pEvent) {

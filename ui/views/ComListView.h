@@ -7,7 +7,9 @@
 
 // The capture as a table, one row per record, in the fixed-pitch view font.
 // Each column is as wide as the widest text it shows, measured in that font,
-// or as its heading, whichever is wider. The view only turns records into
+// or as its heading, whichever is wider; the last column takes whatever
+// width of the window is left over, so the table spans the window. The view
+// only turns records into
 // rows and keeps its own size bounded (see ComListModel); when records are
 // shown is the main frame's business. When the oldest rows go, the rows in
 // sight and the selected ones stay where they are.
@@ -35,16 +37,25 @@ class ComListView : public QTableView, public CCaptureView {
     std::span<const ComRecord> GetViewRecords() const override;
     std::vector<int> GetSelectedRecords() const override;
     void SelectRecords(const std::vector<int>& positions) override;
+    // The selected rows as tab-separated lines on the clipboard.
+    void CopySelection() override;
+    void SelectAllRecords() override;
 
     ComListModel* GetModel() const { return m_pModel; }
 
   protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
   private:
-    // The selected rows as tab-separated lines on the clipboard.
-    void CopySelection();
+    // Line events in a colour that reads on both row colours of the palette.
+    void PickLineEventColor();
+    // The last column: the room the others leave, never less than its own
+    // text needs.
+    void FitLastColumn();
 
+    int m_nLastColumnWidth = 0;
     ComListModel* m_pModel;
     CViewFollower* m_pFollower;
 };

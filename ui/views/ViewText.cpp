@@ -2,6 +2,9 @@
 
 #include "platform/Win1252.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QFont CreateFixedFont(int nPixels) {
@@ -24,10 +27,45 @@ QFont CreatePrintFont() {
     return CreateFixedFont(72);
 }
 
-QColor LineEventColor() {
-    // A dark red that stays readable on white and on the table's alternate
-    // row colour.
-    return QColor(0xC0, 0x00, 0x00);
+namespace {
+
+double RelativeLuminance(const QColor& color) {
+    auto linear = [](float fChannel) {
+        const double d = fChannel;
+        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& first, const QColor& second) {
+    const double dFirst = RelativeLuminance(first);
+    const double dSecond = RelativeLuminance(second);
+    return (std::max(dFirst, dSecond) + 0.05) / (std::min(dFirst, dSecond) + 0.05);
+}
+
+QColor LineEventColor(std::initializer_list<QColor> backgrounds) {
+    auto worstContrast = [&](const QColor& color) {
+        double dWorst = 21;
+        for (const QColor& background : backgrounds)
+            dWorst = std::min(dWorst, ContrastRatio(color, background));
+        return dWorst;
+    };
+    // Pure red from the dark red the views always had (0xC00000, 6.5:1 on
+    // white), made darker on light backgrounds and lighter on dark ones
+    // until it stands out enough: whichever way black or white lies further
+    // from the backgrounds.
+    const double dStep = worstContrast(Qt::black) >= worstContrast(Qt::white) ? -0.01 : 0.01;
+    double dLightness = 0xC0 / 255.0 / 2;
+    QColor color = QColor::fromHslF(0, 1, static_cast<float>(dLightness));
+    while (worstContrast(color) < kLineEventContrast && dLightness > 0 && dLightness < 1) {
+        dLightness = std::clamp(dLightness + dStep, 0.0, 1.0);
+        color = QColor::fromHslF(0, 1, static_cast<float>(dLightness));
+    }
+    return color.toRgb();
 }
 
 QString ViewTextFromWin1252(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+#include <initializer_list>
 #include <string_view>
 
 // The fixed-pitch screen font both capture views use: "Courier New" with a
@@ -14,9 +15,21 @@ QFont CreateViewFont();
 // fixed 600 dpi is 8.6 pt.
 QFont CreatePrintFont();
 
+// The contrast ratio of two colours as the Web Content Accessibility
+// Guidelines define it, from their relative luminance: 1 for equal colours
+// up to 21 for black on white.
+double ContrastRatio(const QColor& first, const QColor& second);
+
+// The contrast a line event's text keeps against its background, the least
+// the guidelines ask of normal text.
+constexpr double kLineEventContrast = 4.5;
+
 // The colour both views draw line-event records in (break, framing,
-// parity, overrun, ...), so they stand out among the bytes.
-QColor LineEventColor();
+// parity, overrun, ...), so they stand out among the bytes: a red, dark on
+// light backgrounds and light on dark ones, with at least
+// kLineEventContrast against each of the backgrounds the text lies on (the
+// view's base colour, and the table's alternate rows).
+QColor LineEventColor(std::initializer_list<QColor> backgrounds);
 
 // What the views draw for a received byte that has no visible glyph of its
 // own: a light shade, one character wide, which stands for no byte of the

@@ -8,6 +8,7 @@
 #include "ui/dialogs/CModuleDialog.h"
 #include "ui/dialogs/CSpinPair.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -167,6 +168,31 @@ TEST_F(ModuleDialogTest, GroupsAreExclusiveEachOnTheirOwn) {
     dlg.CheckRadioGroup(kRadioA, -1);
     for (QRadioButton* pRadio : dlg.GetRadioGroup(kRadioA))
         EXPECT_FALSE(pRadio->isChecked());
+}
+
+// Screen readers learn a control's kind from its accessible role: every
+// radio of a form is a radio button to them, also while its group shows no
+// choice, and a chosen radio stays chosen when clicked again.
+TEST_F(ModuleDialogTest, RadiosAreRadioButtonsToScreenReaders) {
+    CFixtureDlg dlg(m_module);
+    ASSERT_TRUE(dlg.LoadTemplate());
+    dlg.CheckRadioGroup(kRadioA, -1);
+    dlg.CheckRadioGroup(kRadioB, -1);
+    for (int nFirst : {kRadioA, kRadioB}) {
+        ASSERT_FALSE(dlg.GetRadioGroup(nFirst).empty());
+        for (QRadioButton* pRadio : dlg.GetRadioGroup(nFirst)) {
+            QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(pRadio);
+            ASSERT_NE(pAccessible, nullptr);
+            EXPECT_EQ(pAccessible->role(), QAccessible::RadioButton) << nFirst;
+            EXPECT_FALSE(pAccessible->state().checked) << nFirst;
+        }
+    }
+    auto* pChosen = dlg.GetDlgItemAs<QRadioButton>(kRadioA + 1);
+    pChosen->click();
+    pChosen->click();
+    EXPECT_TRUE(pChosen->isChecked());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(pChosen)->state().checked);
+    EXPECT_FALSE(dlg.GetDlgItemAs<QRadioButton>(kRadioB)->isChecked()) << "the other group";
 }
 
 TEST_F(ModuleDialogTest, CommandsReachTheirHandlers) {

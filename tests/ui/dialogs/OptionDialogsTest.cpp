@@ -66,12 +66,14 @@ CModalScript::Step Cancel() {
     return [](QWidget*) { Click(ActiveDialog()->GetDlgItem(IDCANCEL)); };
 }
 
-// A message box whose text is kept, answered with OK.
-CModalScript::Step Message(std::string& strText) {
-    return [&strText](QWidget* pModal) {
+// A message box whose text (and icon, if asked) is kept, answered with OK.
+CModalScript::Step Message(std::string& strText, QMessageBox::Icon* pIcon = nullptr) {
+    return [&strText, pIcon](QWidget* pModal) {
         auto* pBox = qobject_cast<QMessageBox*>(pModal);
         ASSERT_NE(pBox, nullptr);
         strText = pBox->text().toStdString();
+        if (pIcon != nullptr)
+            *pIcon = pBox->icon();
         Click(pBox->button(QMessageBox::Ok));
     };
 }
@@ -191,6 +193,7 @@ TEST_P(OptionDialogsTest, LanguageIsExactlyDeutschOrEnglishAndEveryOkTellsSo) {
         Settings().m_strLanguage = c.pszStored;
         bool bDeutsch = false, bEnglish = false;
         std::string strMessage;
+        QMessageBox::Icon eIcon = QMessageBox::NoIcon;
         Run(ID_LANGUAGE,
             {[&](QWidget*) {
                  bDeutsch =
@@ -201,11 +204,13 @@ TEST_P(OptionDialogsTest, LanguageIsExactlyDeutschOrEnglishAndEveryOkTellsSo) {
                      Click(ActiveDialog()->GetDlgItem(c.nChoose));
                  Click(ActiveDialog()->GetDlgItem(IDOK));
              },
-             Message(strMessage)});
+             Message(strMessage, &eIcon)});
         EXPECT_EQ(bDeutsch, c.bDeutschShown);
         EXPECT_EQ(bEnglish, !c.bDeutschShown);
         EXPECT_EQ(Settings().m_strLanguage, c.pszStoredAfter);
         EXPECT_EQ(strMessage, ModuleText(IDS_LANGUAGE_CHANGED));
+        // A notice, not a warning: nothing went wrong.
+        EXPECT_EQ(eIcon, QMessageBox::Information);
     }
     // Cancel: nothing stored, nothing said.
     Settings().m_strLanguage = "deutsch";

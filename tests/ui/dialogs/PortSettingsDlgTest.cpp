@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
@@ -293,10 +295,67 @@ TEST_P(PortSettingsTest, OtherRateTakesAnyRateAndOneRateIsChosenAtATime) {
                   Click(dlg, IDOK);
               }),
               IDOK);
-    QString strPrompt = ModuleText(IDS_PARSE_INT_RANGE);
+    QString strPrompt = ModuleText(IDS_OTHER_RATE_RANGE);
     EXPECT_EQ(m_boxes.m_texts,
               QStringList{strPrompt.replace("%1", "50").replace("%2", "20000000")});
     EXPECT_EQ(Settings().m_nBaudRate, 12000000);
+}
+
+// The other rate is digits: keys of anything else never reach the field,
+// and each wrong number gives one message that names the field (by its
+// label in the form) and the limits, with the focus back in the field.
+TEST_P(PortSettingsTest, OtherRateTakesDigitsOnlyAndNamesItselfAndItsLimits) {
+    Start("", true);
+    const struct {
+        const char* pszKeys;
+        const char* pszShown;
+        bool bAccepted;
+    } cases[] = {
+        {"96a0x0", "9600", true},
+        {"-1 200", "1200", true},
+        {"49", "49", false},
+        {"20000001", "20000001", false},
+        {"99999999999", "99999999999", false}, // beyond any 32-bit number
+        {"20000000", "20000000", true},
+    };
+    QString strPrompt = ModuleText(IDS_OTHER_RATE_RANGE);
+    strPrompt.replace("%1", "50").replace("%2", "20000000");
+    QString strLabel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszKeys);
+        Settings().m_nBaudRate = 1200;
+        m_boxes.m_texts.clear();
+        const int nResult = Run([&](CPortSettingsDlg& dlg) {
+            QLineEdit* pEdit = Edit(dlg, IDC_PORT_OTHER_RATE);
+            ASSERT_NE(pEdit, nullptr);
+            pEdit->setFocus();
+            for (const char c : std::string(c.pszKeys)) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+                QApplication::sendEvent(pEdit, &key);
+            }
+            EXPECT_EQ(pEdit->text(), c.pszShown);
+            // The message starts with the field's label as the form shows it.
+            for (const QLabel* pLabel : dlg.findChildren<QLabel*>())
+                if (pLabel->text().endsWith(':') && strPrompt.startsWith(pLabel->text()))
+                    strLabel = pLabel->text();
+            Click(dlg, IDOK);
+            if (c.bAccepted)
+                return;
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(dlg.focusWidget(), pEdit);
+            Click(dlg, IDCANCEL);
+        });
+        if (c.bAccepted) {
+            EXPECT_EQ(nResult, IDOK);
+            EXPECT_EQ(Settings().m_nBaudRate, std::stoi(c.pszShown));
+            EXPECT_TRUE(m_boxes.m_texts.isEmpty());
+        } else {
+            EXPECT_EQ(nResult, IDCANCEL);
+            EXPECT_EQ(Settings().m_nBaudRate, 1200) << "nothing written";
+            EXPECT_EQ(m_boxes.m_texts, QStringList{strPrompt});
+        }
+    }
+    EXPECT_FALSE(strLabel.isEmpty()) << "no label of the form starts the message";
 }
 
 TEST_P(PortSettingsTest, DevicesDialogMapsThePortsOnlyWhenBothDialogsAreConfirmed) {

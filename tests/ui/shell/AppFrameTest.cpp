@@ -23,6 +23,7 @@
 #include "ui/views/ComListView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -299,6 +300,37 @@ TEST_F(AppFrameTest, DisplayCommandsMoveTheCheckMarkAndPaneThree) {
     Feed(1);
     EXPECT_EQ(Frame().GetCurrentBuffer()[0].displayMode, 2);
     EXPECT_EQ(Frame().GetCurrentBuffer()[1].displayMode, 1);
+}
+
+// The exclusive choices of the menu are radio items, one group each, in
+// every module; the stop command is a check mark of its own.
+TEST_F(AppFrameTest, DisplayModesAndLayoutsAreRadioGroups) {
+    for (const char* pLanguage : {"Deutsch", "English"}) {
+        SCOPED_TRACE(pLanguage);
+        ASSERT_TRUE(Start(std::string("Sprache=") + pLanguage + "\nStop-Modus=1"));
+        for (const std::vector<int>& group :
+             {std::vector<int>{ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII},
+              std::vector<int>{ID_ARRANGE_HORIZONTAL, ID_ARRANGE_VERTICAL}}) {
+            const QActionGroup* pGroup = Frame().FindCommand(group.front())->actionGroup();
+            ASSERT_NE(pGroup, nullptr);
+            EXPECT_TRUE(pGroup->isExclusive());
+            EXPECT_EQ(pGroup->actions().size(), static_cast<qsizetype>(group.size()));
+            for (int nId : group)
+                EXPECT_EQ(Frame().FindCommand(nId)->actionGroup(), pGroup) << nId;
+        }
+        EXPECT_NE(Frame().FindCommand(ID_DISPLAY_HEX)->actionGroup(),
+                  Frame().FindCommand(ID_ARRANGE_VERTICAL)->actionGroup());
+        EXPECT_EQ(Frame().FindCommand(ID_CAPTURE_STOP)->actionGroup(), nullptr);
+        // Choosing the layout shown keeps it chosen.
+        Command(ID_ARRANGE_HORIZONTAL);
+        EXPECT_TRUE(Checked(ID_ARRANGE_HORIZONTAL));
+        EXPECT_FALSE(Checked(ID_ARRANGE_VERTICAL));
+        Command(ID_ARRANGE_VERTICAL);
+        EXPECT_FALSE(Checked(ID_ARRANGE_HORIZONTAL));
+        EXPECT_TRUE(Checked(ID_ARRANGE_VERTICAL));
+        EXPECT_NE(dynamic_cast<ComListFrame*>(m_pApp->GetChild()), nullptr);
+        m_pApp.reset();
+    }
 }
 
 TEST_F(AppFrameTest, UnknownDisplayNameChecksNoModeAndRendersHex) {

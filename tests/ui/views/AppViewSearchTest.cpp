@@ -15,16 +15,23 @@
 #include "ui/views/ComListView.h"
 #include "ui/views/ViewText.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -142,9 +149,8 @@ class ViewSearchTest : public ::testing::TestWithParam<const char*> {
 };
 
 // Pixels of the view drawn in the line events' colour, or near it.
-int WarningPixels(QWidget& widget) {
+int WarningPixels(QWidget& widget, const QColor& warning) {
     const QImage image = widget.grab().toImage();
-    const QColor warning = LineEventColor();
     int nPixels = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -159,14 +165,19 @@ int WarningPixels(QWidget& widget) {
 TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
     Start();
     Feed({{1, 'A', 1'000'000}, {2, 'B', 2'000'000}, {1, 'C', 3'000'000}});
-    EXPECT_EQ(WarningPixels(ViewWidget()), 0);
+    // The colour the view draws line events in, for its own background.
+    const QColor warning = Horizontal() ? Frame().GetEditView()->GetLineEventColor()
+                                        : Frame().GetListView()->GetModel()->GetLineEventColor();
+    EXPECT_GE(ContrastRatio(warning, ViewWidget().palette().color(QPalette::Base)),
+              kLineEventContrast);
+    EXPECT_EQ(WarningPixels(ViewWidget(), warning), 0);
     Feed({{1, VALUE_FRAMING, 4'000'000},
           {2, VALUE_BREAK, 5'000'000},
           {1, VALUE_PARITY, 6'000'000},
           {1, VALUE_OVERRUN, 7'000'000},
           {1, 'D', 8'000'000}});
     // The overrun's message box was closed; the record stays.
-    EXPECT_GT(WarningPixels(ViewWidget()), 20);
+    EXPECT_GT(WarningPixels(ViewWidget(), warning), 20);
 
     if (Horizontal()) {
         // Exactly the events' renderings are coloured: "!Frm!" yes, "41 " not.
@@ -179,11 +190,11 @@ TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
             cursor.setPosition(nAt + 1);
             return cursor.charFormat().foreground().color();
         };
-        EXPECT_EQ(colourAt("!Frm!"), LineEventColor());
-        EXPECT_EQ(colourAt("<BRK>"), LineEventColor());
-        EXPECT_EQ(colourAt("!CBO!"), LineEventColor());
-        EXPECT_NE(colourAt("41 "), LineEventColor());
-        EXPECT_NE(colourAt("44 "), LineEventColor());
+        EXPECT_EQ(colourAt("!Frm!"), warning);
+        EXPECT_EQ(colourAt("<BRK>"), warning);
+        EXPECT_EQ(colourAt("!CBO!"), warning);
+        EXPECT_NE(colourAt("41 "), warning);
+        EXPECT_NE(colourAt("44 "), warning);
     }
 
     Frame().UpdateStatusBar();
@@ -253,8 +264,7 @@ TEST_P(ViewSearchTest, FindsOnePortsRunInBothFormsAndNeverAcrossPorts) {
     EXPECT_EQ(FindResult(), ModuleText(IDS_FIND_NOT_FOUND));
     EXPECT_EQ(Selected(), "2:65 2:66");
 
-    // The character form, typed, fills the hex field through the trigger
-    // dialog's rules and finds the same.
+    // The character form, typed, fills the hex field and finds the same.
     CFindBar* pBar = Frame().GetFindBar();
     pBar->GetPortChoice()->setCurrentIndex(0);
     Type(pBar->GetCharsField(), "AB");
@@ -262,9 +272,10 @@ TEST_P(ViewSearchTest, FindsOnePortsRunInBothFormsAndNeverAcrossPorts) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(pBar->GetCharsField(), &enter);
     EXPECT_EQ(Selected(), "1:65 1:66");
-    // A hex form with blanks and lower case is read as the trigger's is.
+    // A hex form with blanks and lower case is read as the trigger's is,
+    // and a control character shows as its escape.
     Type(pBar->GetHexField(), "0d");
-    EXPECT_EQ(pBar->GetCharsField()->text(), QString(QChar(0x240D)));
+    EXPECT_EQ(pBar->GetCharsField()->text(), "\\r");
     Command(ID_FIND_NEXT);
     EXPECT_EQ(FindResult(), ModuleText(IDS_FIND_NOT_FOUND));
 
@@ -290,6 +301,85 @@ TEST_P(ViewSearchTest, FindsARunAcrossABufferSwap) {
     ASSERT_EQ(selected.size(), 3U);
     EXPECT_EQ(records[static_cast<size_t>(selected[1])].index, 3); // last of buffer one
     EXPECT_EQ(records[static_cast<size_t>(selected[2])].index, 1); // second of buffer two
+}
+
+// The character field means what it shows: digits are digits, C escapes
+// stand for the bytes a keyboard does not give, and what is not a byte
+// sequence is said in the bar and found nowhere. Ctrl+F puts the keyboard
+// there.
+TEST_P(ViewSearchTest, FindBarCharactersArePlainWithCEscapes) {
+    Start();
+    Feed(Bytes(1, std::string("xAB12\r\n\x00\\y", 10)));
+    Command(ID_FIND);
+    CFindBar* pBar = Frame().GetFindBar();
+    EXPECT_EQ(Frame().focusWidget(), pBar->GetCharsField());
+    EXPECT_EQ(pBar->GetCharsField()->toolTip(), ModuleText(IDS_FIND_CHARS_TIP));
+    const struct {
+        const char* pszTyped;
+        const char* pszHex;
+        const char* pszSelected; // empty: nothing to find
+        int nResult;             // the bar's text afterwards; 0: none
+    } cases[] = {
+        {"AB12", "41423132", "1:65 1:66 1:49 1:50", 0},
+        {"2\\r\\n", "320D0A", "1:50 1:13 1:10", 0},
+        {"\\n\\0\\\\", "0A005C", "1:10 1:0 1:92", 0},
+        {"\\x5c\\x79", "5C79", "1:92 1:121", 0},
+        {"12\\q", "", "", IDS_FIND_BAD_ESCAPE},
+        {"A\xCE\xA9", "", "", IDS_FIND_NO_BYTE}, // an omega
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszTyped);
+        View().SelectRecords({0});
+        Type(pBar->GetCharsField(), QString::fromUtf8(c.pszTyped));
+        EXPECT_EQ(pBar->GetHexField()->text(), c.pszHex);
+        EXPECT_EQ(FindResult(), c.nResult ? ModuleText(c.nResult) : QString());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(pBar->GetCharsField(), &enter);
+        EXPECT_EQ(Selected(), *c.pszSelected ? c.pszSelected : "1:120");
+    }
+    // Bytes typed as hex show as characters and escapes.
+    Type(pBar->GetHexField(), "41 0d 0A 00 5c e4 7f");
+    EXPECT_EQ(pBar->GetCharsField()->text(), QString::fromUtf8("A\\r\\n\\0\\\\\xC3\xA4\\x7F"));
+}
+
+// Find Next brings the match to the middle of the view, with what came
+// before and after it in sight, wherever the view stood.
+TEST_P(ViewSearchTest, FindNextBringsTheMatchToTheMiddleOfTheView) {
+    Start();
+    const int nRecords = Horizontal() ? 4000 : 400;
+    std::string strBytes(static_cast<size_t>(nRecords), 'x');
+    strBytes.replace(static_cast<size_t>(nRecords / 2), 2, "AB");
+    Feed(Bytes(1, strBytes));
+    // The bar under the view takes its room before anything is found, as
+    // it has when the user types into it.
+    Command(ID_FIND);
+    QCoreApplication::processEvents();
+    auto& area = dynamic_cast<QAbstractScrollArea&>(ViewWidget());
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0) << "the view must scroll";
+    const int nMiddle = area.viewport()->height() / 2;
+    for (const bool bFromTop : {true, false}) {
+        SCOPED_TRACE(bFromTop ? "from the top" : "from the end");
+        area.verticalScrollBar()->setValue(bFromTop ? 0 : area.verticalScrollBar()->maximum());
+        View().SelectRecords({});
+        Find("4142");
+        ASSERT_EQ(Selected(), "1:65 1:66");
+        QCoreApplication::processEvents();
+        int nAt = 0;
+        int nTolerance = 0;
+        if (Horizontal()) {
+            const ComEditView& view = *Frame().GetEditView();
+            nAt = view.cursorRect().center().y();
+            nTolerance = 3 * view.fontMetrics().lineSpacing();
+        } else {
+            const ComListView& view = *Frame().GetListView();
+            const QRect row =
+                view.visualRect(view.model()->index(View().GetSelectedRecords().front(), 0));
+            nAt = row.center().y();
+            // The table scrolls by whole rows, and rounds them its own way.
+            nTolerance = 2 * row.height();
+        }
+        EXPECT_NEAR(nAt, nMiddle, nTolerance) << "viewport height " << 2 * nMiddle;
+    }
 }
 
 // Selects the records at two positions of the view as the user does: a
@@ -350,6 +440,66 @@ TEST_P(ViewSearchTest, TwoSelectedRecordsShowTheTimeBetweenThemInTheTimeBase) {
     // One record alone has no interval.
     View().SelectRecords({2});
     EXPECT_EQ(Frame().GetPaneText(EStatusPane::SelectionSpan), "");
+}
+
+// Edit > Select All and Copy act on the view: every record selected, then
+// the selection on the clipboard as the view shows it.
+TEST_P(ViewSearchTest, EditMenuSelectsEveryRecordAndCopiesTheSelectionAsShown) {
+    Start();
+    Feed({{1, 'A', 1'000'000}, {2, 'B', 2'000'000}, {1, 'C', 3'000'000}});
+    Command(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(Selected(), "1:65 2:66 1:67");
+    // The view's own text of its selection: the table's cells, or the text.
+    auto shownSelection = [&] {
+        if (Horizontal())
+            return Frame().GetEditView()->textCursor().selection().toPlainText();
+        const ComListModel& model = *Frame().GetListView()->GetModel();
+        QString strRows;
+        for (const int nRow : View().GetSelectedRecords()) {
+            QStringList cells;
+            for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn)
+                cells << model.data(model.index(nRow, nColumn)).toString();
+            strRows += cells.join('\t') + '\n';
+        }
+        return strRows;
+    };
+    QApplication::clipboard()->clear();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownSelection());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("43"))
+        << QApplication::clipboard()->text().toStdString();
+
+    View().SelectRecords({1});
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text(), shownSelection());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("42"));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains("41"));
+}
+
+// A right click (or the menu key) on the view offers the main menu's own
+// Copy, Find and Next Line Event.
+TEST_P(ViewSearchTest, ContextMenuOffersCopyFindAndNextLineEvent) {
+    Start();
+    auto& area = dynamic_cast<QAbstractScrollArea&>(ViewWidget());
+    const QList<QAction*> expected = {Frame().FindCommand(ID_EDIT_COPY),
+                                      Frame().FindCommand(ID_FIND),
+                                      Frame().FindCommand(ID_NEXT_LINE_EVENT)};
+    ASSERT_FALSE(expected.contains(nullptr));
+    for (const auto eReason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        SCOPED_TRACE(eReason);
+        QList<QAction*> offered;
+        QTimer::singleShot(0, &Frame(), [&] {
+            if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                offered = pMenu->actions();
+                pMenu->close();
+            }
+        });
+        const QPoint at(20, 20);
+        QWidget* pTarget = eReason == QContextMenuEvent::Mouse ? area.viewport() : &area;
+        QContextMenuEvent event(eReason, at, pTarget->mapToGlobal(at));
+        QApplication::sendEvent(pTarget, &event);
+        EXPECT_EQ(offered, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ViewSearchTest, ::testing::Values("Horizontal", "Vertikal"));

@@ -1,3 +1,4 @@
+#include "records/ValueCodes.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 #include "ui/views/ComEditFrame.h"
@@ -127,6 +128,99 @@ TEST_F(ViewTest, ListColumnsFitTheirWidestTextsInTheViewFont) {
                 << nRow << "," << nColumn << " '" << strCell.toStdString() << "'";
         }
     }
+}
+
+// The columns span the window: the last one takes the room the others
+// leave, also when the user widens one of them, and never less than its own
+// text needs, so a narrow window scrolls instead.
+TEST_F(ViewTest, ListColumnsSpanTheWindowsWidth) {
+    ComListView view(kHeaders);
+    const int nLast = ComListModel::kColumns - 1;
+    const int nNatural = view.columnWidth(nLast);
+    auto total = [&] {
+        int nWidth = 0;
+        for (int nColumn = 0; nColumn < ComListModel::kColumns; ++nColumn)
+            nWidth += view.columnWidth(nColumn);
+        return nWidth;
+    };
+    view.resize(1400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(total(), view.viewport()->width());
+    EXPECT_GT(view.columnWidth(nLast), nNatural + 100);
+
+    const int nLastBefore = view.columnWidth(nLast);
+    view.setColumnWidth(4, view.columnWidth(4) + 30);
+    EXPECT_EQ(view.columnWidth(nLast), nLastBefore - 30);
+    EXPECT_EQ(total(), view.viewport()->width());
+
+    // Records and a vertical scroll bar change nothing of this.
+    const std::vector<ComRecord> records = MakeRecords(0, 500);
+    view.AppendRecords(records.data(), 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(total(), view.viewport()->width());
+
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(nLast), nNatural);
+    EXPECT_GT(total(), view.viewport()->width());
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+}
+
+// The guidelines' contrast, checked against their own reference values.
+TEST_F(ViewTest, ContrastRatioIsTheGuidelinesOne) {
+    const struct {
+        QColor first, second;
+        double dRatio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::black, 21.0},
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48}, // just too light for normal text
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // just dark enough
+        {QColor(0xFF, 0x00, 0x00), Qt::white, 4.00},
+        {QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56), 1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ContrastRatio(c.first, c.second), c.dRatio, 0.005)
+            << c.first.name().toStdString() << " on " << c.second.name().toStdString();
+}
+
+// Line events stand out on light and dark desktops alike: the table's red
+// keeps 4.5:1 against both row colours of its palette, and follows a
+// change of palette. The fixed dark red of old did not.
+TEST_F(ViewTest, ListLineEventsKeepTheirContrastOnLightAndDarkPalettes) {
+    const struct {
+        const char* pszName;
+        QColor base, alternate;
+    } palettes[] = {
+        {"light", Qt::white, QColor(0xF7, 0xF7, 0xF7)},
+        {"dark", QColor(0x1E, 0x1E, 0x1E), QColor(0x2A, 0x2A, 0x2A)},
+        {"dark blue-grey", QColor(0x23, 0x26, 0x29), QColor(0x31, 0x36, 0x3B)},
+        {"black", Qt::black, QColor(0x20, 0x20, 0x20)},
+        {"mid grey", QColor(0x80, 0x80, 0x80), QColor(0x88, 0x88, 0x88)},
+    };
+    EXPECT_LT(ContrastRatio(QColor(0xC0, 0x00, 0x00), palettes[1].base), kLineEventContrast);
+    ComListView view(kHeaders);
+    ComRecord event = MakeRecord(0, 1, VALUE_FRAMING);
+    view.AppendRecords(&event, 1);
+    for (const auto& p : palettes) {
+        SCOPED_TRACE(p.pszName);
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Base, p.base);
+        palette.setColor(QPalette::AlternateBase, p.alternate);
+        view.setPalette(palette);
+        const QVariant foreground =
+            view.GetModel()->data(view.GetModel()->index(0, 4), Qt::ForegroundRole);
+        ASSERT_TRUE(foreground.canConvert<QColor>());
+        const QColor colour = foreground.value<QColor>();
+        EXPECT_GE(ContrastRatio(colour, p.base), kLineEventContrast) << colour.name().toStdString();
+        EXPECT_GE(ContrastRatio(colour, p.alternate), kLineEventContrast);
+        // A red: no green or blue beyond what lightens it evenly.
+        EXPECT_GT(colour.red(), colour.green());
+        EXPECT_EQ(colour.green(), colour.blue());
+    }
+    // On white the red is the one the views always had.
+    EXPECT_EQ(LineEventColor({Qt::white}), QColor(0xC0, 0x00, 0x00));
 }
 
 TEST_F(ViewTest, ListRowsShowTheRecordsColumns) {
