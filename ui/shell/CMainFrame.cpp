@@ -7,6 +7,7 @@
 #include "res/ResourceIds.h"
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
+#include "ui/dialogs/CDevicesDlg.h"
 #include "ui/print/CPrintCommands.h"
 #include "ui/shell/CMenuBuilder.h"
 #include "ui/shell/CSignalCloser.h"
@@ -143,6 +144,7 @@ bool CMainFrame::LoadFrame(int nId) {
     m_pFindBar->hide();
 
     // The capture side.
+    m_bFirstStart = !HasSerialDeviceMap(m_strSettingsPath);
     auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
     if (!pSettings->Load()) {
         // Said once, here: the language and the port devices read from the
@@ -154,10 +156,47 @@ bool CMainFrame::LoadFrame(int nId) {
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;
-    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
-                   [this](int nStringId) { ShowMessage(nStringId); });
+    // The driver check waits for the ports: it is about those that open.
     CSplashWnd::ShowSplashScreen(this, m_bitmap);
     return true;
+}
+
+// ---------------------------------------------------------------- ports
+
+void CMainFrame::ChooseFirstDevices() {
+    CDevicesDlg dlg(m_module, this);
+    dlg.m_devices = GetSettings().m_devices;
+    dlg.m_strIntroduction = m_module.LoadString(IDS_FIRST_START_DEVICES);
+    const bool bChosen = dlg.DoModal() == IDOK;
+    if (CSignalCloser::IsCloseRequested())
+        return;
+    CSerialDeviceMap devices = bChosen ? dlg.m_devices : GetSettings().m_devices;
+    for (const int nPort : {GetSettings().m_nFirstPort, GetSettings().m_nSecondPort}) {
+        if (devices.Get(nPort).empty())
+            devices.Set(nPort, DefaultSerialDevice(nPort));
+    }
+    GetSettings().m_devices = devices;
+    SetSerialDeviceMap(devices);
+}
+
+void CMainFrame::OpenPortsAndCheckDrivers() {
+    UpdateCaptureState();
+    const int nFirst = IsPortOpen(1) ? GetSettings().m_nFirstPort : 0;
+    const int nSecond = IsPortOpen(2) ? GetSettings().m_nSecondPort : 0;
+    CheckForceFifo(
+        nFirst, nSecond,
+        [this](int nStringId, const std::vector<int>& ports) {
+            ShowPortsMessage(nStringId, ports);
+        },
+        m_strSysfsRoot);
+}
+
+void CMainFrame::ShowPortsMessage(int nStringId, const std::vector<int>& ports) {
+    QString strText = ModuleText(nStringId) + u'\n';
+    for (const int nPort : ports)
+        strText +=
+            QStringLiteral("\nCOM%1: %2").arg(nPort).arg(ToQString(GetSerialDevicePath(nPort)));
+    ShowMessageBox(strText);
 }
 
 // ---------------------------------------------------------------- children
