@@ -144,9 +144,13 @@ bool CMainFrame::LoadFrame(int nId) {
     m_pFindBar->hide();
 
     // The capture side.
-    m_bFirstStart = !HasSerialDeviceMap(m_strSettingsPath);
     auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
-    if (!pSettings->Load()) {
+    const bool bRead = pSettings->Load();
+    // A file that cannot be read may well hold a device map, and would not
+    // keep one chosen now: only a readable one without a map (or no file)
+    // makes a first start.
+    m_bFirstStart = bRead && !HasSerialDeviceMap(m_strSettingsPath);
+    if (!bRead) {
         // Said once, here: the language and the port devices read from the
         // same file fall back to their defaults without a word.
         ShowMessageBox(ToQString(m_module.LoadString(IDS_SETTINGS_UNREADABLE))
@@ -156,7 +160,9 @@ bool CMainFrame::LoadFrame(int nId) {
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;
-    // The driver check waits for the ports: it is about those that open.
+    // The driver check comes once the ports have opened
+    // (OpenPortsAndCheckDrivers): a port that did not open is not worth a
+    // warning.
     CSplashWnd::ShowSplashScreen(this, m_bitmap);
     return true;
 }
