@@ -20,6 +20,7 @@ const char kCaptureUsage[] =
     "  --out NAME        write the capture to NAME.BIN and NAME.TXT at the end\n"
     "  --log             write each record's log line to standard output as it comes\n"
     "  --help            show this text\n"
+    "  --version         show the version\n"
     "The capture also ends on SIGINT or SIGTERM and when its buffer is full.\n"
     "Exit codes: 0 done, 1 a capture file could not be written, 2 usage error,\n"
     "3 a port failed to open.\n";
@@ -61,6 +62,10 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.m_bHelp = true;
+            return true;
+        }
+        if (arg == "--version") {
+            options.m_bVersion = true;
             return true;
         }
         if (arg == "--log") {

@@ -17,6 +17,7 @@ struct SCaptureOptions {
     std::string m_strOut;      // --out NAME: NAME.BIN and NAME.TXT
     bool m_bLog = false;       // --log: log lines to standard output
     bool m_bHelp = false;      // --help
+    bool m_bVersion = false;   // --version
 };
 
 extern const char kCaptureUsage[];

@@ -5,6 +5,7 @@
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
 #include "platform/CSerialDeviceMap.h"
+#include "res/Version.h"
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
         return Usage(strError);
     if (options.m_bHelp) {
         std::fputs(kCaptureUsage, stdout);
+        return ExitDone;
+    }
+    if (options.m_bVersion) {
+        std::printf("vomar-capture %s\n", kVomarVersion);
         return ExitDone;
     }
 

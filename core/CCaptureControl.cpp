@@ -213,6 +213,11 @@ bool CCaptureControl::ArePortsOpen() const {
     return m_pReader1 && m_pReader1->IsActive() && m_pReader2 && m_pReader2->IsActive();
 }
 
+bool CCaptureControl::IsPortOpen(int nInterface) const {
+    const std::unique_ptr<ComReaderThread>& pReader = nInterface == 1 ? m_pReader1 : m_pReader2;
+    return pReader && pReader->IsActive();
+}
+
 // ---------------------------------------------------------------- intake
 
 void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {

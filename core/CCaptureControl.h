@@ -126,6 +126,8 @@ class CCaptureControl : public CWorkerOwner {
     bool HasEnded() const { return m_bEnded; }
     // Both ports were opened by the last start of the capture.
     bool ArePortsOpen() const;
+    // The port of the first (1) or second (2) interface was opened by it.
+    bool IsPortOpen(int nInterface) const;
 
   private:
     // Tests read and set the state below through it.

@@ -11,7 +11,8 @@
 #  - the installed vomar-capture reads that same settings file;
 #  - cpack -G DEB gives vomar_<version>_<arch>.deb holding the same files
 #    under /usr, depending on the Qt libraries (from dpkg-shlibdeps) and
-#    fonts-liberation2.
+#    fonts-liberation2, with a changelog whose last entry is its version;
+#  - lintian finds no error in it, and its programs are hardened.
 # VOMAR_KEEP_CHECK=1 keeps the temporary folder for a look afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -137,4 +138,29 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dep in fonts-liberation2 libqt6widgets6 libqt6core6 libc6; do
     [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "$dep missing from Depends: $depends"
 done
-echo "install and package: all checks passed ($(basename "$deb"): Depends: $depends)"
+changelog=$(zcat "$work/deb/usr/share/doc/vomar/changelog.gz" | dpkg-parsechangelog -l- -S Version)
+[ "$changelog" = "$version" ] ||
+    fail "the changelog's last entry is version $changelog, the package $version"
+
+echo "-- lintian"
+# Debian's own checks of the package: no error may remain, warnings are
+# listed. The hardening tags (info level) say whether the programs were built
+# with Debian's hardening flags (VOMAR_HARDEN), as the package's must be.
+command -v lintian >/dev/null || fail "lintian is missing (tools/deps.sh installs it)"
+status=0
+lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+    status=$?
+# 1 is "tags at the failing level": judged below from the tags themselves.
+[ "$status" -le 1 ] || { cat "$work/lintian.out" "$work/lintian.err" >&2; fail "lintian failed"; }
+warnings=$(grep -c '^W: ' "$work/lintian.out" || true)
+grep '^W: ' "$work/lintian.out" || true
+if grep -q '^E: ' "$work/lintian.out"; then
+    grep '^E: ' "$work/lintian.out" >&2
+    fail "lintian reports errors in $(basename "$deb")"
+fi
+if grep -q '^.: vomar: hardening-' "$work/lintian.out"; then
+    grep '^.: vomar: hardening-' "$work/lintian.out" >&2
+    fail "programs in $(basename "$deb") lack hardening (configure with VOMAR_HARDEN=ON)"
+fi
+echo "install and package: all checks passed ($(basename "$deb"): Depends: $depends;" \
+    "lintian: no error, $warnings warnings)"

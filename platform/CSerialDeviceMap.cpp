@@ -37,6 +37,18 @@ std::string LookupSerialDevice(int nPort, const std::string& strSettingsFile) {
     return path.empty() ? DefaultSerialDevice(nPort) : path;
 }
 
+bool HasSerialDeviceMap(const std::string& strSettingsFile) {
+    CProfileFile file;
+    if (!file.Load(strSettingsFile))
+        return false;
+    std::string strDevice;
+    for (int nPort = 1; nPort <= CSerialDeviceMap::kPorts; ++nPort) {
+        if (file.FindValue(kSection, PortKey(nPort), strDevice))
+            return true;
+    }
+    return false;
+}
+
 void SetSerialDeviceMapFile(const std::string& strSettingsFile) {
     std::lock_guard lock(g_mutexMap);
     g_strMapFile = strSettingsFile;

@@ -12,6 +12,11 @@ std::string LookupSerialDevice(int nPort, const std::string& strSettingsFile);
 // The device a port number stands for when nothing maps it.
 std::string DefaultSerialDevice(int nPort);
 
+// Whether the settings file has a device map: a key COM1 to COM4 in section
+// "Geraete", even an empty one. Not so for a file that is not there or
+// cannot be read, as on the first start.
+bool HasSerialDeviceMap(const std::string& strSettingsFile);
+
 // The settings file the port layer reads its device map from, set once by
 // the application at start-up; empty (the default) uses no map. Setting it
 // drops a map installed with SetSerialDeviceMap.

@@ -79,6 +79,9 @@ constexpr int IDS_LINE_NOT_TAKEN = 178;  // %1 the setting asked for, %2 the one
 // Port settings: the devices of COM1 to COM4.
 constexpr int IDS_DEVICE_NOT_ABSOLUTE = 190; // one text: the port, "COM1"
 constexpr int IDS_DEVICE_DEFAULT = 191;      // one text: the default device
+// The line above the Devices dialog when it comes up by itself at the first
+// start.
+constexpr int IDS_FIRST_START_DEVICES = 220;
 
 // Line events, the find bar and the time between two selected records.
 constexpr int IDS_STATUS_LINE_EVENTS = 192; // printf %d %d: the port, its line events

@@ -70,9 +70,10 @@ int ReadForceFifo(const std::string& strDevicePath, const std::string& strSysfsR
     return -1;
 }
 
-void CheckForceFifo(int nFirstPort, int nSecondPort, const std::function<void(int)>& showMessage,
+void CheckForceFifo(int nFirstPort, int nSecondPort,
+                    const std::function<void(int, const std::vector<int>&)>& showMessage,
                     const std::string& strSysfsRoot) {
-    bool forced = false;
+    std::vector<int> forced;
     for (int port : {nFirstPort, nSecondPort}) {
         const std::string device = GetSerialDevicePath(port);
         if (device.empty()) {
@@ -80,12 +81,12 @@ void CheckForceFifo(int nFirstPort, int nSecondPort, const std::function<void(in
         }
         const int result = ReadForceFifo(device, strSysfsRoot);
         if (result == -2) {
-            showMessage(IDS_FIFO_READ_FAILED);
+            showMessage(IDS_FIFO_READ_FAILED, {port});
         } else if (result == 1) {
-            forced = true;
+            forced.push_back(port);
         }
     }
-    if (forced) {
-        showMessage(IDS_FIFO_WARNING);
+    if (!forced.empty()) {
+        showMessage(IDS_FIFO_WARNING, forced);
     }
 }

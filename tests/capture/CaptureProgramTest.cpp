@@ -1,6 +1,7 @@
 // vomar-capture run as a child on the line simulator's two lines: how each
 // run ends, its exit codes and messages, and the files read back.
 #include "core/CaptureFile.h"
+#include "res/Version.h"
 #include "tests/support/CLineSimProcess.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,10 @@ TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
     CCaptureProcess help(dir, {"--help"});
     EXPECT_EQ(help.Wait(), 0);
     EXPECT_NE(help.Out().find("--duration"), std::string::npos);
+    EXPECT_NE(help.Out().find("--version"), std::string::npos);
+    CCaptureProcess version(dir, {"--version"});
+    EXPECT_EQ(version.Wait(), 0);
+    EXPECT_EQ(version.Out(), std::string("vomar-capture ") + kVomarVersion + "\n");
 }
 
 } // namespace

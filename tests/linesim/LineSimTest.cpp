@@ -1,5 +1,6 @@
 #include "platform/CSerialDeviceMap.h"
 #include "records/ValueCodes.h"
+#include "res/Version.h"
 #include "serial/ComReaderThread.h"
 #include "tests/serial/FakeWorkerOwner.h"
 #include "tests/support/CLineSimProcess.h"
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +204,7 @@ TEST(LineSim, RefusesBadCommandLines) {
     } cases[] = {
         {"", 2},
         {"--help", 0},
+        {"--version", 0},
         {"demo --baud", 2},
         {"demo --baud fast", 2},
         {"demo --baud 10", 2},
@@ -220,4 +223,21 @@ TEST(LineSim, RefusesBadCommandLines) {
         ASSERT_TRUE(WIFEXITED(nResult)) << c.args;
         EXPECT_EQ(WEXITSTATUS(nResult), c.nStatus) << c.args;
     }
+}
+
+// --version names the program and the project's version, and ends.
+TEST(LineSim, VersionNamesTheProgramAndItsVersion) {
+    const char* pBin = std::getenv("VOMAR_BIN_DIR");
+    const std::string strCommand =
+        "timeout 5 " + std::string(pBin ? pBin : "../bin") + "/vomar-linesim --version </dev/null";
+    FILE* pOut = ::popen(strCommand.c_str(), "r");
+    ASSERT_NE(pOut, nullptr);
+    std::string strOut;
+    char buffer[256];
+    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pOut))
+        strOut.append(buffer, n);
+    const int nResult = ::pclose(pOut);
+    ASSERT_TRUE(WIFEXITED(nResult));
+    EXPECT_EQ(WEXITSTATUS(nResult), 0);
+    EXPECT_EQ(strOut, std::string("vomar-linesim ") + kVomarVersion + "\n");
 }

@@ -73,6 +73,31 @@ TEST_F(DeviceTree, AMachineWithoutSerialDevicesOffersNone) {
     EXPECT_TRUE(ListSerialDevices(Path("missing")).empty());
 }
 
+// A start without a device map is the first start: no file, or a file whose
+// section "Geraete" (letter case aside) names none of COM1 to COM4.
+TEST(SerialDeviceMap, FileHasAMapOnceItNamesOneOfTheFirstFourPorts) {
+    char dir[] = "/tmp/vomar-devmap-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string ini = std::string(dir) + "/VOMAR.INI";
+    EXPECT_FALSE(HasSerialDeviceMap(ini)) << "no file";
+    const struct {
+        const char* pText;
+        bool bMap;
+    } cases[] = {
+        {"[Allgemeine Einstellungen]\nSprache=English\n", false},
+        {"[Geraete]\n", false},
+        {"[Geraete]\nCOM5=/dev/ttyUSB0\n", false},
+        {"[Andere]\nCOM1=/dev/ttyUSB0\n", false},
+        {"[Geraete]\nCOM2=/dev/ttyUSB1\n", true},
+        {"[geraete]\ncom4=\n", true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(ini, std::ios::trunc) << c.pText;
+        EXPECT_EQ(HasSerialDeviceMap(ini), c.bMap) << c.pText;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(SerialDeviceMap, InstalledMapIsUsedForTheFirstFourPortsUntilTheFileIsSetAgain) {
     char dir[] = "/tmp/vomar-devmap-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);

@@ -3,6 +3,7 @@
 #include "tests/serial/DeviceMapFixture.h"
 
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -56,9 +57,15 @@ TEST_F(CheckForceFifoTest, ReadsLatencyTimerAndTriggerLevel) {
     fs::remove(dev);
 }
 
+// Each message with the ports it is about; a port given as 0 (one that did
+// not open) is never looked at.
 TEST_F(CheckForceFifoTest, MessagesPerPortAndOneWarning) {
     std::vector<int> shown;
-    auto show = [&](int id) { shown.push_back(id); };
+    std::vector<std::vector<int>> about;
+    auto show = [&](int id, const std::vector<int>& ports) {
+        shown.push_back(id);
+        about.push_back(ports);
+    };
     {
         CFakeSysfs sysfs(m_strDir);
         CheckForceFifo(3, 12, show, sysfs.Root());
@@ -69,16 +76,31 @@ TEST_F(CheckForceFifoTest, MessagesPerPortAndOneWarning) {
         sysfs.Set(Name(Pty(3).SlavePath()), "device/latency_timer", "16");
         sysfs.Set(Name(Pty(12).SlavePath()), "rx_trig_bytes", "8");
         shown.clear();
+        about.clear();
         CheckForceFifo(3, 12, show, sysfs.Root());
         EXPECT_EQ(shown, std::vector<int>{IDS_FIFO_WARNING});
+        EXPECT_EQ(about, (std::vector<std::vector<int>>{{3, 12}}));
+        const std::tuple<int, int, int> oneOpen[] = {{0, 12, 12}, {3, 0, 3}};
+        for (const auto& [nFirst, nSecond, nForced] : oneOpen) {
+            shown.clear();
+            about.clear();
+            CheckForceFifo(nFirst, nSecond, show, sysfs.Root());
+            EXPECT_EQ(shown, std::vector<int>{IDS_FIFO_WARNING});
+            EXPECT_EQ(about, (std::vector<std::vector<int>>{{nForced}}));
+        }
+        shown.clear();
+        CheckForceFifo(0, 0, show, sysfs.Root());
+        EXPECT_EQ(shown, std::vector<int>{}) << "no port open, nothing to warn about";
     }
     {
         CFakeSysfs sysfs(m_strDir);
         sysfs.Set(Name(Pty(3).SlavePath()), "device/latency_timer", "junk");
         sysfs.Set(Name(Pty(12).SlavePath()), "rx_trig_bytes", "4");
         shown.clear();
+        about.clear();
         CheckForceFifo(3, 12, show, sysfs.Root());
         EXPECT_EQ(shown, (std::vector<int>{IDS_FIFO_READ_FAILED, IDS_FIFO_WARNING}));
+        EXPECT_EQ(about, (std::vector<std::vector<int>>{{3}, {12}}));
     }
     {
         CFakeSysfs sysfs(m_strDir);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
@@ -77,6 +78,20 @@ void CScratchDir::CopyFrom(const std::string& strSource, const std::string& strN
     std::error_code error;
     std::filesystem::copy_file(strSource, File(strName),
                                std::filesystem::copy_options::overwrite_existing, error);
+}
+
+CTestHome::CTestHome(const std::string& strPath)
+    : m_strPath(QString::fromStdString(strPath)), m_old(qgetenv("HOME")),
+      m_bHad(qEnvironmentVariableIsSet("HOME")) {
+    std::filesystem::create_directories(strPath);
+    qputenv("HOME", QFile::encodeName(m_strPath));
+}
+
+CTestHome::~CTestHome() {
+    if (m_bHad)
+        qputenv("HOME", m_old);
+    else
+        qunsetenv("HOME");
 }
 
 CModalCloser::CModalCloser() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -47,6 +48,22 @@ class CScratchDir {
 
   private:
     std::string m_strPath;
+};
+
+// $HOME names a folder of the test's own while this lives (made if missing):
+// the folder file choosers open in first.
+class CTestHome {
+  public:
+    explicit CTestHome(const std::string& strPath);
+    ~CTestHome();
+    CTestHome(const CTestHome&) = delete;
+    CTestHome& operator=(const CTestHome&) = delete;
+    QString Path() const { return m_strPath; }
+
+  private:
+    QString m_strPath;
+    QByteArray m_old;
+    bool m_bHad;
 };
 
 // Closes every modal box as soon as it shows, keeping the texts of the

@@ -1,5 +1,6 @@
 // vomar-linesim: two simulated serial lines on pseudo-terminals, for trying
 // the monitor without hardware and for its tests and benchmarks.
+#include "res/Version.h"
 #include "tools/linesim/CLineScript.h"
 #include "tools/linesim/CPtyPort.h"
 #include "tools/linesim/LinePattern.h"
@@ -37,6 +38,7 @@ const char kUsage[] =
     "  --port1 PATH, --port2 PATH  publish the device ends under these paths (symbolic links)\n"
     "  --wait-open                 start the traffic once a monitor has opened both ports\n"
     "  --linger MS                 stay this long after the traffic (default 200)\n"
+    "  --help, --version           show this text, or the version, and end\n"
     "modes:\n"
     "  demo    a master on port 1 polls a slave on port 2 (Modbus RTU, read holding\n"
     "          registers, CRC-16) at the given baud rate; --cycles 0 runs until stopped\n"
@@ -251,6 +253,9 @@ int ReadOptions(int argc, char** argv, SOptions& options) {
             pNumber = &options.dRate;
         } else if (arg == "-h" || arg == "--help") {
             std::printf("%s", kUsage);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("vomar-linesim %s\n", kVomarVersion);
             return 0;
         } else if (options.strMode.empty() && (arg == "demo" || arg == "script" || arg == "bulk")) {
             options.strMode = arg;

@@ -8,6 +8,7 @@
 #include "res/ResourceIds.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -22,6 +23,8 @@ CDevicesDlg::CDevicesDlg(const CResourceModule& module, QWidget* pParent)
     : CModuleDialog(module, IDD_DEVICES, pParent), m_offered(ListSerialDevices()) {}
 
 bool CDevicesDlg::OnInitDialog() {
+    if (!m_strIntroduction.empty())
+        AddIntroduction();
     for (int nPort = 1; nPort <= CSerialDeviceMap::kPorts; ++nPort) {
         auto* pCombo = GetDlgItemAs<QComboBox>(IDC_DEVICE_COM1 + nPort - 1);
         if (pCombo == nullptr)
@@ -58,4 +61,25 @@ void CDevicesDlg::OnOK() {
     }
     m_devices = devices;
     EndDialog(IDOK);
+}
+
+void CDevicesDlg::AddIntroduction() {
+    // The form is laid out at fixed places: it moves down by the line's
+    // height and the dialog grows by as much, so every control keeps its
+    // place relative to the others.
+    constexpr int kMargin = 10;
+    auto* pLabel = new QLabel(ToQString(m_strIntroduction), this);
+    pLabel->setObjectName(QStringLiteral("introduction"));
+    pLabel->setWordWrap(true);
+    QFont font = pLabel->font();
+    font.setBold(true);
+    pLabel->setFont(font);
+    const int nWidth = width() - 2 * kMargin;
+    const int nHeight = pLabel->heightForWidth(nWidth);
+    for (QWidget* pChild : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (pChild != pLabel)
+            pChild->move(pChild->x(), pChild->y() + nHeight + kMargin);
+    }
+    pLabel->setGeometry(kMargin, kMargin, nWidth, nHeight);
+    setFixedSize(width(), height() + nHeight + kMargin);
 }

@@ -17,7 +17,13 @@ class CDevicesDlg : public CModuleDialog {
     CSerialDeviceMap m_devices;
     // The devices offered in every list, by default those found now.
     std::vector<std::string> m_offered;
+    // A line shown above the form, saying why the dialog came up by itself
+    // (Windows-1252); empty: the form alone.
+    std::string m_strIntroduction;
 
     bool OnInitDialog() override;
     void OnOK() override;
+
+  private:
+    void AddIntroduction();
 };

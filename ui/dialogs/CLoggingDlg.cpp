@@ -3,6 +3,7 @@
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "ui/dialogs/CDataExchange.h"
+#include "ui/dialogs/FileChooserFolder.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -55,9 +56,17 @@ bool CLoggingDlg::ChooseLogFile(std::string& strPath) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilter(QStringLiteral("Text (*.txt)"));
-    const QFileInfo current(QFile::decodeName(Settings().GetLogFilePath().c_str()));
-    if (current.dir().exists())
-        dialog.setDirectory(current.dir());
+    // The folder of the log file confirmed last, a name from the root as
+    // this chooser stores it; the default name, which lies beside the
+    // settings, is no choice of the user's.
+    QString strLast;
+    const std::string& strLog = Settings().m_strLogFile;
+    if (!strLog.empty() && strLog.front() == '/') {
+        strLast = QFileInfo(QFile::decodeName(strLog.c_str())).absolutePath();
+        if (strLast == QFileInfo(QFile::decodeName(Settings().GetPath().c_str())).absolutePath())
+            strLast.clear();
+    }
+    dialog.setDirectory(FileChooserFolder(strLast));
     dialog.selectFile(QStringLiteral("VomarLog.txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

@@ -7,6 +7,7 @@
 #include "res/ResourceIds.h"
 #include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
+#include "ui/dialogs/CDevicesDlg.h"
 #include "ui/print/CPrintCommands.h"
 #include "ui/shell/CMenuBuilder.h"
 #include "ui/shell/CSignalCloser.h"
@@ -148,7 +149,12 @@ bool CMainFrame::LoadFrame(int nId) {
 
     // The capture side.
     auto pSettings = std::make_unique<CSettings>(m_strSettingsPath);
-    if (!pSettings->Load()) {
+    const bool bRead = pSettings->Load();
+    // A file that cannot be read may well hold a device map, and would not
+    // keep one chosen now: only a readable one without a map (or no file)
+    // makes a first start.
+    m_bFirstStart = bRead && !HasSerialDeviceMap(m_strSettingsPath);
+    if (!bRead) {
         // Said once, here: the language and the port devices read from the
         // same file fall back to their defaults without a word.
         ShowMessageBox(ToQString(m_module.LoadString(IDS_SETTINGS_UNREADABLE))
@@ -158,10 +164,49 @@ bool CMainFrame::LoadFrame(int nId) {
     SetSerialDeviceMapFile(m_strSettingsPath);
     OnCreateCapture(std::move(pSettings));
     m_bCaptureCreated = true;
-    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
-                   [this](int nStringId) { ShowMessage(nStringId); });
+    // The driver check comes once the ports have opened
+    // (OpenPortsAndCheckDrivers): a port that did not open is not worth a
+    // warning.
     CSplashWnd::ShowSplashScreen(this, m_bitmap);
     return true;
+}
+
+// ---------------------------------------------------------------- ports
+
+void CMainFrame::ChooseFirstDevices() {
+    CDevicesDlg dlg(m_module, this);
+    dlg.m_devices = GetSettings().m_devices;
+    dlg.m_strIntroduction = m_module.LoadString(IDS_FIRST_START_DEVICES);
+    const bool bChosen = dlg.DoModal() == IDOK;
+    if (CSignalCloser::IsCloseRequested())
+        return;
+    CSerialDeviceMap devices = bChosen ? dlg.m_devices : GetSettings().m_devices;
+    for (const int nPort : {GetSettings().m_nFirstPort, GetSettings().m_nSecondPort}) {
+        if (devices.Get(nPort).empty())
+            devices.Set(nPort, DefaultSerialDevice(nPort));
+    }
+    GetSettings().m_devices = devices;
+    SetSerialDeviceMap(devices);
+}
+
+void CMainFrame::OpenPortsAndCheckDrivers() {
+    UpdateCaptureState();
+    const int nFirst = IsPortOpen(1) ? GetSettings().m_nFirstPort : 0;
+    const int nSecond = IsPortOpen(2) ? GetSettings().m_nSecondPort : 0;
+    CheckForceFifo(
+        nFirst, nSecond,
+        [this](int nStringId, const std::vector<int>& ports) {
+            ShowPortsMessage(nStringId, ports);
+        },
+        m_strSysfsRoot);
+}
+
+void CMainFrame::ShowPortsMessage(int nStringId, const std::vector<int>& ports) {
+    QString strText = ModuleText(nStringId) + u'\n';
+    for (const int nPort : ports)
+        strText +=
+            QStringLiteral("\nCOM%1: %2").arg(nPort).arg(ToQString(GetSerialDevicePath(nPort)));
+    ShowMessageBox(strText);
 }
 
 // ---------------------------------------------------------------- children

@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 class CResourceModule;
 class COemBitmap;
@@ -65,6 +66,22 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void ApplyDisplaySettings();
     void SetLayout(const std::string& strLayout);
     void TileChildren();
+
+    // Start-up without a device map in the settings file (LoadFrame tells).
+    bool IsFirstStart() const { return m_bFirstStart; }
+    // The first start's question, before any port opens: the Devices dialog
+    // with a line saying why it came up. OK takes the devices chosen; either
+    // answer names the device of each interface left empty (its default) in
+    // the map, so the settings file says what Vomar opens and the question
+    // comes only once. A dialog closed by a signal changes nothing.
+    void ChooseFirstDevices();
+    // Applies the capture state (the ports open unless capture is stopped),
+    // then checks the driver of each port that opened (CheckForceFifo); a
+    // port that did not open is not warned about.
+    void OpenPortsAndCheckDrivers();
+    // The device tree the driver check reads: /sys, or a tree of a test's
+    // own.
+    void SetSysfsRoot(std::string strRoot) { m_strSysfsRoot = std::move(strRoot); }
 
     // Runs the handler of command nId: the frame's own, from its command
     // table, or the application object's.
@@ -162,6 +179,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // Ticks the view must be behind before the count shows: half a second.
     static constexpr int kBehindTicks = 10;
     QString ModuleText(int nId) const;
+    // A driver check's message: the module's text and the ports it is about.
+    void ShowPortsMessage(int nStringId, const std::vector<int>& ports);
 
     ComEditView* m_pEditView = nullptr;
     ComListView* m_pListView = nullptr;
@@ -182,4 +201,6 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     bool m_bClosed = false;
     // Ticks in a row the view has been behind the capture.
     int m_nBehindTicks = 0;
+    bool m_bFirstStart = false;
+    std::string m_strSysfsRoot = "/sys";
 };

@@ -12,7 +12,6 @@
 #include "platform/Win1252Qt.h"
 #include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
-#include "serial/CheckForceFifo.h"
 #include "settings/CSettings.h"
 #include "ui/dialogs/CBufferSizeDlg.h"
 #include "ui/dialogs/CHelpTextDlg.h"
@@ -21,6 +20,7 @@
 #include "ui/dialogs/CPortSettingsDlg.h"
 #include "ui/dialogs/CTimeBaseDlg.h"
 #include "ui/dialogs/CTriggerDlg.h"
+#include "ui/dialogs/FileChooserFolder.h"
 #include "ui/dialogs/FileFailureText.h"
 #include "ui/print/CPrintCommands.h"
 #include "ui/shell/CSignalCloser.h"
@@ -28,7 +28,6 @@
 #include "ui/views/CFindBar.h"
 #include "ui/views/ViewSearch.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -185,9 +184,7 @@ void CMainFrame::OnPortSettings() {
     // are saved.
     SetSerialDeviceMap(GetSettings().m_devices);
     ClosePorts();
-    CheckForceFifo(GetSettings().m_nFirstPort, GetSettings().m_nSecondPort,
-                   [this](int nStringId) { ShowMessage(nStringId); });
-    UpdateCaptureState();
+    OpenPortsAndCheckDrivers();
 }
 
 void CMainFrame::OnTriggerSettings() {
@@ -285,7 +282,7 @@ constexpr char kBinarySuffix[] = ".BIN";
 constexpr char kTextSuffix[] = ".TXT";
 
 // Each chooser opens in the folder the last one was confirmed in, for the
-// rest of the session.
+// rest of the session; the first one in the home folder.
 QString& LastFolder() {
     static QString s_strFolder;
     return s_strFolder;
@@ -308,8 +305,7 @@ bool ChooseCaptureFile(QWidget* pParent, bool bSave, const QString& strSelect,
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setNameFilter(QStringLiteral("Text (*.txt *.TXT)"));
-    if (!LastFolder().isEmpty() && QDir(LastFolder()).exists())
-        dialog.setDirectory(LastFolder());
+    dialog.setDirectory(FileChooserFolder(LastFolder()));
     dialog.selectFile(strSelect);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

@@ -108,11 +108,14 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
         ArrangeVertical();
     else
         ArrangeHorizontal();
+    // A first start asks for the devices before any port opens.
+    if (m_pMainFrame->IsFirstStart() && !CSignalCloser::IsCloseRequested())
+        m_pMainFrame->ChooseFirstDevices();
     // After SIGTERM and its like the window is about to close: the ports
     // would only be opened to be closed again, and what could go wrong
     // there would be said in boxes no one is there to read.
     if (!CSignalCloser::IsCloseRequested())
-        m_pMainFrame->UpdateCaptureState();
+        m_pMainFrame->OpenPortsAndCheckDrivers();
     return true;
 }
 

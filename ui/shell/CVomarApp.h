@@ -11,7 +11,8 @@ class CVomarDoc;
 class ComChildFrame;
 
 // The application object: runs start-up (command line, OEM picture, splash
-// flag, language module, main frame, first layout, ports) and owns the
+// flag, language module, main frame, first layout, the first start's
+// devices, ports) and owns the
 // window layout. A layout switch closes the child window with its document
 // and opens exactly one new one, with the edit view ("Horizontal") or the
 // list view ("Vertikal").

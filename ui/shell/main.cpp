@@ -1,4 +1,6 @@
 #include "platform/ThreadPriority.h"
+#include "res/Version.h"
+#include "settings/SettingsPath.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CRealtimeKit.h"
 #include "ui/shell/CSignalCloser.h"
@@ -6,8 +8,42 @@
 #include "ui/shell/QtStartMessages.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "usage: vomar [-Embedding | -Automation] [Qt options]\n"
+    "Vomar listens on two serial ports, never transmitting, and shows every byte\n"
+    "and line event of both with its time, as a table or as two aligned lines.\n"
+    "  -Embedding, -Automation  start without the splash picture (also with '/')\n"
+    "  --help                   show this text and end\n"
+    "  --version                show the version and end\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) apply as well.\n";
+
+// --help and --version answer on standard output without a window, so they
+// work where there is no display: 0 when one of them was given, -1 to go on.
+int AnswerWithoutWindow(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%sSettings file: %s\n", kUsage, DefaultSettingsPath().c_str());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vomar %s\n", kVomarVersion);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (const int nExit = AnswerWithoutWindow(argc, argv); nExit >= 0)
+        return nExit;
+
     // From the very start, so a signal while Qt is still starting up ends the
     // program as the close box does once there is a window to close.
     CSignalCloser::CatchSignals();

@@ -279,6 +279,36 @@ TEST_P(OptionDialogsTest, ChooserCancelledStoresOnlyTheFlag) {
     EXPECT_EQ(Settings().m_strLogFile, strFile);
 }
 
+// The log file chooser opens in the folder of the log file confirmed last
+// while it is there, else in the home folder: never in the hidden folder of
+// the settings, where the default log file lies.
+TEST_P(OptionDialogsTest, LogFileChooserOpensInTheHomeFolderOrWhereTheLogIs) {
+    const CTestHome home(m_dir.File("home"));
+    std::filesystem::create_directories(m_dir.File("logs"));
+    const struct {
+        std::string strLogFile;
+        QString strFolder;
+    } cases[] = {
+        {"VomarLog.Txt", home.Path()},
+        {m_dir.File("logs/bus.txt"), QString::fromStdString(m_dir.File("logs"))},
+        {m_dir.File("bus.txt"), home.Path()},
+        {"/nonexistent/logs/bus.txt", home.Path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strLogFile);
+        Settings().m_strLogFile = c.strLogFile;
+        QString strFolder;
+        Run(ID_LOGGING, {SetChecks(1, 1, 1), [&](QWidget* pModal) {
+                             auto* pChooser = qobject_cast<QFileDialog*>(pModal);
+                             ASSERT_NE(pChooser, nullptr);
+                             strFolder = pChooser->directory().absolutePath();
+                             pChooser->reject();
+                         }});
+        EXPECT_EQ(strFolder, c.strFolder);
+        EXPECT_EQ(Settings().m_strLogFile, c.strLogFile);
+    }
+}
+
 TEST_P(OptionDialogsTest, ConfirmedFileIsEmptiedAndTakesTheNextLog) {
     const std::string strLog = m_dir.File("capture.txt");
     m_dir.WriteFile("capture.txt", "an older log\n");

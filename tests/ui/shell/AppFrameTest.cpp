@@ -476,6 +476,9 @@ TEST_F(AppFrameTest, OversizedSettingsFileIsNamedOnceAndLeftAsItIs) {
         CMainFrame frame(module, bitmap, m_dir.SettingsPath());
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         EXPECT_EQ(frame.GetSettings().m_strLanguage, "Deutsch");
+        // Its device map is unknown, and one chosen now would not be kept:
+        // no first start's question.
+        EXPECT_FALSE(frame.IsFirstStart());
         frame.GetSettings().m_strLanguage = "English";
         // The default devices may bring the driver's FIFO warning as well.
         const QString strPath = QString::fromStdString(m_dir.SettingsPath());

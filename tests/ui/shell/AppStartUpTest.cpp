@@ -5,6 +5,7 @@
 
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
+#include "res/Version.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CSignalCloser.h"
 #include "ui/shell/CVomarApp.h"
@@ -132,6 +133,41 @@ TEST_F(AppStartUpTest, WithoutADisplayOneLineAndStatusOne) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
                                 std::filesystem::directory_iterator()),
                   4); // the companions and the program
+    }
+}
+
+// --help and --version answer on standard output and end with status 0
+// where no display is: before Qt looks for one, and writing nothing.
+TEST_F(AppStartUpTest, HelpAndVersionNeedNoDisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* pName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(pName);
+    const struct {
+        const char* pArgument;
+        QString strStart;
+    } cases[] = {
+        {"--version", QStringLiteral("vomar %1\n").arg(kVomarVersion)},
+        {"--help", QStringLiteral("usage: vomar ")},
+        {"-h", QStringLiteral("usage: vomar ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pArgument);
+        QProcess process;
+        Start(process, {QString::fromLatin1(c.pArgument)}, environment);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString strOut = QString::fromLocal8Bit(process.readAllStandardOutput());
+        EXPECT_TRUE(strOut.startsWith(c.strStart)) << strOut.toStdString();
+        if (c.strStart.startsWith("usage")) {
+            EXPECT_TRUE(strOut.contains("--version")) << strOut.toStdString();
+            EXPECT_TRUE(strOut.contains(QString::fromStdString(m_dir.SettingsPath())))
+                << strOut.toStdString();
+        } else {
+            EXPECT_EQ(strOut, c.strStart);
+        }
+        EXPECT_EQ(process.readAllStandardError(), QByteArray());
+        EXPECT_FALSE(std::filesystem::exists(m_dir.SettingsPath()));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "ui/views/ComListView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -149,6 +150,34 @@ TEST_F(CaptureFilesTest, SaveWritesTheBinaryAndTextFilesOfTheChosenName) {
     ASSERT_EQ(Frame().GetCount(), 3);
     EXPECT_EQ(Frame().GetCurrentBuffer()[2].value, 13);
     EXPECT_EQ(Frame().GetEditView()->GetText().GetLine1(), "Com 1: 41 42 <CR >");
+}
+
+// The chooser opens where one was last confirmed while that folder is there,
+// else in the home folder: never in the folder the program was started from.
+TEST_F(CaptureFilesTest, ChooserOpensInTheHomeFolderOrWhereTheLastWasConfirmed) {
+    Start();
+    const CTestHome home(m_dir.File("home"));
+    ASSERT_NE(home.Path(), QDir::currentPath());
+    std::filesystem::create_directories(m_dir.File("data"));
+    Feed({{1, 65}});
+    auto chooserFolder = [](QString& strFolder) {
+        return [&strFolder](QWidget* pModal) {
+            auto* pChooser = qobject_cast<QFileDialog*>(pModal);
+            ASSERT_NE(pChooser, nullptr);
+            strFolder = pChooser->directory().absolutePath();
+            pChooser->reject();
+        };
+    };
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("data/Messung"))});
+    ASSERT_TRUE(std::filesystem::exists(m_dir.File("data/Messung.BIN")));
+    QString strLoad, strSave;
+    Run(ID_CAPTURE_LOAD, {chooserFolder(strLoad)});
+    EXPECT_EQ(strLoad, QString::fromStdString(m_dir.File("data")));
+    std::filesystem::remove_all(m_dir.File("data"));
+    Run(ID_CAPTURE_SAVE, {chooserFolder(strSave)});
+    EXPECT_EQ(strSave, home.Path());
+    Run(ID_CAPTURE_LOAD, {chooserFolder(strLoad)});
+    EXPECT_EQ(strLoad, home.Path());
 }
 
 TEST_F(CaptureFilesTest, ExistingFilesAreReplacedOnlyAfterOneQuestion) {
