@@ -153,7 +153,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     // runs from it, so the two cannot disagree.
     struct SCommand {
         int nId;
-        void (CMainFrame::*pHandler)();
+        // A plain function rather than a member pointer: several handlers are
+        // the capture controller's, a base class.
+        void (*pHandler)(CMainFrame&);
     };
     static std::span<const SCommand> GetCommandTable();
     static const SCommand* FindFrameCommand(int nId);

@@ -40,32 +40,32 @@ std::span<const CMainFrame::SCommand> CMainFrame::GetCommandTable() {
     // In the order of the menu; the application object's commands (layout,
     // about) come through SetAppCommands.
     static constexpr SCommand kCommands[] = {
-        {ID_CAPTURE_SAVE, &CMainFrame::OnSaveCapture},
-        {ID_CAPTURE_LOAD, &CMainFrame::OnLoadCapture},
-        {ID_FILE_PRINT, &CMainFrame::OnFilePrint},
-        {ID_FILE_PRINT_SETUP, &CMainFrame::OnFilePrintSetup},
-        {ID_FILE_PRINT_PREVIEW, &CMainFrame::OnFilePrintPreview},
-        {ID_APP_EXIT, &CMainFrame::OnAppExit},
-        {ID_EDIT_COPY, &CMainFrame::OnEditCopy},
-        {ID_EDIT_SELECT_ALL, &CMainFrame::OnEditSelectAll},
-        {ID_CAPTURE_STOP, &CMainFrame::OnStop},
-        {ID_EDIT_CLEAR_ALL, &CMainFrame::OnEditClearAll},
-        {ID_CAPTURE_CLEAR, &CMainFrame::OnClearCapture},
-        {ID_TRIGGER_SETTINGS, &CMainFrame::OnTriggerSettings},
-        {ID_LOGGING, &CMainFrame::OnLogging},
-        {ID_DISPLAY_HEX, &CMainFrame::OnDisplayHex},
-        {ID_DISPLAY_PURE_HEX, &CMainFrame::OnDisplayPureHex},
-        {ID_DISPLAY_ASCII, &CMainFrame::OnDisplayAscii},
-        {ID_TIME_BASE, &CMainFrame::OnTimeBase},
-        {ID_NEXT_LINE_EVENT, &CMainFrame::OnNextLineEvent},
-        {ID_PREV_LINE_EVENT, &CMainFrame::OnPrevLineEvent},
-        {ID_FIND, &CMainFrame::OnFind},
-        {ID_FIND_NEXT, &CMainFrame::OnFindNext},
-        {ID_FIND_PREV, &CMainFrame::OnFindPrev},
-        {ID_PORT_SETTINGS, &CMainFrame::OnPortSettings},
-        {ID_BUFFER_SIZE, &CMainFrame::OnBufferSize},
-        {ID_LANGUAGE, &CMainFrame::OnLanguage},
-        {ID_HELP_TEXT, &CMainFrame::OnHelpText},
+        {ID_CAPTURE_SAVE, [](CMainFrame& frame) { frame.OnSaveCapture(); }},
+        {ID_CAPTURE_LOAD, [](CMainFrame& frame) { frame.OnLoadCapture(); }},
+        {ID_FILE_PRINT, [](CMainFrame& frame) { frame.OnFilePrint(); }},
+        {ID_FILE_PRINT_SETUP, [](CMainFrame& frame) { frame.OnFilePrintSetup(); }},
+        {ID_FILE_PRINT_PREVIEW, [](CMainFrame& frame) { frame.OnFilePrintPreview(); }},
+        {ID_APP_EXIT, [](CMainFrame& frame) { frame.OnAppExit(); }},
+        {ID_EDIT_COPY, [](CMainFrame& frame) { frame.OnEditCopy(); }},
+        {ID_EDIT_SELECT_ALL, [](CMainFrame& frame) { frame.OnEditSelectAll(); }},
+        {ID_CAPTURE_STOP, [](CMainFrame& frame) { frame.OnStop(); }},
+        {ID_EDIT_CLEAR_ALL, [](CMainFrame& frame) { frame.OnEditClearAll(); }},
+        {ID_CAPTURE_CLEAR, [](CMainFrame& frame) { frame.OnClearCapture(); }},
+        {ID_TRIGGER_SETTINGS, [](CMainFrame& frame) { frame.OnTriggerSettings(); }},
+        {ID_LOGGING, [](CMainFrame& frame) { frame.OnLogging(); }},
+        {ID_DISPLAY_HEX, [](CMainFrame& frame) { frame.OnDisplayHex(); }},
+        {ID_DISPLAY_PURE_HEX, [](CMainFrame& frame) { frame.OnDisplayPureHex(); }},
+        {ID_DISPLAY_ASCII, [](CMainFrame& frame) { frame.OnDisplayAscii(); }},
+        {ID_TIME_BASE, [](CMainFrame& frame) { frame.OnTimeBase(); }},
+        {ID_NEXT_LINE_EVENT, [](CMainFrame& frame) { frame.OnNextLineEvent(); }},
+        {ID_PREV_LINE_EVENT, [](CMainFrame& frame) { frame.OnPrevLineEvent(); }},
+        {ID_FIND, [](CMainFrame& frame) { frame.OnFind(); }},
+        {ID_FIND_NEXT, [](CMainFrame& frame) { frame.OnFindNext(); }},
+        {ID_FIND_PREV, [](CMainFrame& frame) { frame.OnFindPrev(); }},
+        {ID_PORT_SETTINGS, [](CMainFrame& frame) { frame.OnPortSettings(); }},
+        {ID_BUFFER_SIZE, [](CMainFrame& frame) { frame.OnBufferSize(); }},
+        {ID_LANGUAGE, [](CMainFrame& frame) { frame.OnLanguage(); }},
+        {ID_HELP_TEXT, [](CMainFrame& frame) { frame.OnHelpText(); }},
     };
     return kCommands;
 }
@@ -84,7 +84,7 @@ bool CMainFrame::IsCommandHandled(int nId) const {
 
 void CMainFrame::OnCommand(int nId) {
     if (const SCommand* pCommand = FindFrameCommand(nId)) {
-        (this->*pCommand->pHandler)();
+        pCommand->pHandler(*this);
         return;
     }
     const auto it = m_appCommands.find(nId);
