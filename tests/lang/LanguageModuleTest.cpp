@@ -137,11 +137,19 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         }
         // The conversions each string takes; every other string takes none.
         static const std::map<int, std::string> kConversions = {
-            {IDS_PRINT_PAGE, "u"},          {IDS_STATUS_BUFFER_FILL, "f"},
-            {IDS_LOG_RECORDS_DROPPED, "d"}, {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
-            {IDS_LOG_WRITE_FAILED, "ss"},   {IDS_READER_PRIORITY, "s"},
-            {IDS_DEVICE_NOT_ABSOLUTE, "s"}, {IDS_DEVICE_DEFAULT, "s"},
-            {IDS_STATUS_LINE_EVENTS, "dd"}, {IDS_STATUS_SPAN, "sdd"},
+            {IDS_PRINT_PAGE, "u"},
+            {IDS_STATUS_BUFFER_FILL, "f"},
+            {IDS_LOG_RECORDS_DROPPED, "d"},
+            {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
+            {IDS_LOG_WRITE_FAILED, "ss"},
+            {IDS_READER_PRIORITY, "s"},
+            {IDS_DEVICE_NOT_ABSOLUTE, "s"},
+            {IDS_DEVICE_DEFAULT, "s"},
+            {IDS_STATUS_SPAN, "sdd"},
+            {IDS_STATUS_PORT_OPEN, "dssd"},
+            {IDS_STATUS_PORT_NOT_OPEN, "dd"},
+            {IDS_STATUS_PORT_FILE, "dd"},
+            {IDS_PORT_FILE_TIP, "s"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMdiArea>
@@ -65,7 +66,10 @@ CMainFrame::CMainFrame(const CResourceModule& module, const COemBitmap& bitmap,
     : QMainWindow(nullptr), CCaptureControl(static_cast<CCaptureHost&>(*this)), m_module(module),
       m_bitmap(bitmap), m_strSettingsPath(std::move(strSettingsPath)) {
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        OnTimer();
+        ShowCaptureState();
+    });
 }
 
 CMainFrame::~CMainFrame() {
@@ -191,10 +195,20 @@ void CMainFrame::RemoveChild(ComChildFrame* pChild) {
 }
 
 void CMainFrame::SetDocumentTitle(const std::string& strTitle) {
-    if (strTitle.empty())
-        setWindowTitle(m_strAppName);
-    else
-        setWindowTitle(m_strAppName + QStringLiteral(" - ") + ToQString(strTitle));
+    m_strDocTitle = ToQString(strTitle);
+    UpdateCaption();
+}
+
+void CMainFrame::UpdateCaption() {
+    // A new run or a cleared capture no longer shows the file.
+    if (!m_bCaptureCreated || !IsLoadedCapture())
+        m_strLoadedPath.clear();
+    const QString strTitle =
+        m_strLoadedPath.isEmpty() ? m_strDocTitle : QFileInfo(m_strLoadedPath).fileName();
+    const QString strCaption =
+        strTitle.isEmpty() ? m_strAppName : m_strAppName + QStringLiteral(" - ") + strTitle;
+    if (strCaption != windowTitle())
+        setWindowTitle(strCaption);
 }
 
 void CMainFrame::TileChildren() {
@@ -240,7 +254,6 @@ void CMainFrame::SetDisplayMode(int nMode) {
 void CMainFrame::UpdateStatusBar() {
     if (m_wndStatusBar == nullptr)
         return;
-    m_wndStatusBar->ShowCaptureState(IsCaptureStopped());
     m_wndStatusBar->ShowLayout(IsHorizontalLayout());
     // Without any mode checked (a settings file naming none of the three)
     // new records render as hexadecimal, so that is what the pane says.
@@ -251,12 +264,35 @@ void CMainFrame::UpdateStatusBar() {
     }
     m_wndStatusBar->ShowDisplayMode(nMode);
     m_wndStatusBar->ShowBufferFill(GetCount());
-    m_wndStatusBar->ShowLineEvents(1, GetSettings().m_nFirstPort, GetLineEvents(1));
-    m_wndStatusBar->ShowLineEvents(2, GetSettings().m_nSecondPort, GetLineEvents(2));
+    ShowCaptureState();
+}
+
+bool CMainFrame::IsCaptureRunning() const {
+    return m_bCaptureCreated && !m_bStopChosen && IsAnyPortOpen();
+}
+
+void CMainFrame::ShowCaptureState() {
+    if (!m_bCaptureCreated || m_bClosed || m_wndStatusBar == nullptr)
+        return;
+    for (int nInterface : {1, 2})
+        m_wndStatusBar->ShowPortState(nInterface, GetPortState(nInterface), m_strLoadedPath);
+    const bool bRunning = IsCaptureRunning();
+    m_wndStatusBar->ShowCaptureState(!bRunning);
+    // A start that opened no port, or a loaded file, is no running capture:
+    // the menu says so, and choosing Stop then starts one.
+    if (QAction* pStop = FindCommand(ID_CAPTURE_STOP))
+        pStop->setChecked(!bRunning);
+    UpdateCaption();
 }
 
 QString CMainFrame::ModuleText(int nId) const {
     return ToQString(m_module.LoadString(nId));
+}
+
+void CMainFrame::RecheckSelectionSpan() {
+    if (m_wndStatusBar != nullptr &&
+        !m_wndStatusBar->GetPaneText(EStatusPane::SelectionSpan).isEmpty())
+        ShowSelectionSpan();
 }
 
 void CMainFrame::ShowSelectionSpan() {
@@ -280,11 +316,19 @@ QAction* CMainFrame::FindCommand(int nId) const {
 }
 
 bool CMainFrame::IsCommandChecked(int nCommandId) {
+    if (nCommandId == ID_CAPTURE_STOP)
+        return m_bStopChosen;
     const QAction* pAction = FindCommand(nCommandId);
     return pAction != nullptr && pAction->isChecked();
 }
 
 void CMainFrame::SetCommandChecked(int nCommandId, bool bChecked) {
+    if (nCommandId == ID_CAPTURE_STOP) {
+        m_bStopChosen = bChecked;
+        if (QAction* pStop = FindCommand(ID_CAPTURE_STOP))
+            pStop->setChecked(!IsCaptureRunning());
+        return;
+    }
     if (QAction* pAction = FindCommand(nCommandId))
         pAction->setChecked(bChecked);
 }
@@ -341,6 +385,7 @@ CCaptureView* CMainFrame::ActiveView() {
 void CMainFrame::ClearView(bool bKeep) {
     if (CCaptureView* pView = ActiveView())
         pView->ClearView(bKeep);
+    RecheckSelectionSpan();
 }
 
 void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
@@ -350,6 +395,7 @@ void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
         pView->AppendRecords(pRecords, nCount);
         pView->ScrollToEnd();
     }
+    RecheckSelectionSpan();
 }
 
 void CMainFrame::ScrollToEnd() {

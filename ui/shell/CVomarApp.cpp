@@ -111,8 +111,10 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
     // After SIGTERM and its like the window is about to close: the ports
     // would only be opened to be closed again, and what could go wrong
     // there would be said in boxes no one is there to read.
-    if (!CSignalCloser::IsCloseRequested())
+    if (!CSignalCloser::IsCloseRequested()) {
         m_pMainFrame->UpdateCaptureState();
+        m_pMainFrame->UpdateStatusBar();
+    }
     return true;
 }
 
