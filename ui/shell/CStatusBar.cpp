@@ -85,7 +85,7 @@ bool CStatusBar::CreatePanes() {
     // The message area on the left takes what the other panes leave; it
     // stands among the permanent panes so a passing message shows in it,
     // shortened where it must be, rather than cut off at the ports' panes.
-    m_pMessageArea = new CStatusPane(this);
+    m_pMessageArea = new CStatusPane(this, Qt::ElideRight);
     m_pMessageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pMessageArea->setMinimumWidth(kMessageChars * fontMetrics().averageCharWidth());
     addPermanentWidget(m_pMessageArea, 1);
@@ -109,7 +109,7 @@ bool CStatusBar::CreatePanes() {
 }
 
 void CStatusBar::AddGrowingPane(EStatusPane ePane) {
-    auto* pPane = new CStatusPane(this);
+    auto* pPane = new CStatusPane(this, Qt::ElideMiddle);
     pPane->setFrameShape(QFrame::StyledPanel);
     pPane->setFrameShadow(QFrame::Sunken);
     pPane->setAlignment(Qt::AlignCenter);

@@ -12,7 +12,8 @@ constexpr int kMinimumChars = 8;
 
 } // namespace
 
-CStatusPane::CStatusPane(QWidget* pParent) : QLabel(pParent) {
+CStatusPane::CStatusPane(QWidget* pParent, Qt::TextElideMode eElide)
+    : QLabel(pParent), m_eElide(eElide) {
     setTextFormat(Qt::PlainText);
     setMargin(1);
 }
@@ -53,7 +54,7 @@ void CStatusPane::Fit() {
     const int nRoom = contentsRect().width() - 2 * margin();
     const QString strShown = fontMetrics().horizontalAdvance(m_strText) <= nRoom
                                  ? m_strText
-                                 : fontMetrics().elidedText(m_strText, Qt::ElideRight, nRoom);
+                                 : fontMetrics().elidedText(m_strText, m_eElide, nRoom);
     if (strShown != text())
         setText(strShown);
     QString strTip = m_strTip;

@@ -7,7 +7,9 @@
 // tip. The text is plain: a "<" in a message is never taken for markup.
 class CStatusPane : public QLabel {
   public:
-    explicit CStatusPane(QWidget* pParent);
+    // eElide says which part of a text that does not fit goes: the middle
+    // keeps a port's number and its count in sight.
+    CStatusPane(QWidget* pParent, Qt::TextElideMode eElide);
 
     // strText is shown; strTip, when not empty, is the pane's tooltip.
     // strSizing, when not empty, is measured for the width instead of
@@ -30,6 +32,7 @@ class CStatusPane : public QLabel {
     void Fit();
     int TextWidth(const QString& strText) const;
 
+    const Qt::TextElideMode m_eElide;
     QString m_strText;
     QString m_strTip;
     QString m_strSizing;

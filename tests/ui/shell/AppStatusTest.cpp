@@ -8,6 +8,7 @@
 #include "tests/support/CMainFrameProbe.h"
 #include "tests/support/ModalScript.h"
 
+#include "core/CaptureFile.h"
 #include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
@@ -16,11 +17,13 @@
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/serial/PtyPair.h"
+#include "tests/support/CCaptureProbe.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CStatusPane.h"
 #include "ui/shell/CVomarApp.h"
 #include "ui/views/CCaptureView.h"
 #include "ui/views/ComEditView.h"
+#include "ui/views/ComListModel.h"
 #include "ui/views/ComListView.h"
 
 #include <QAction>
@@ -30,6 +33,7 @@
 #include <QStatusTipEvent>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <tuple>
@@ -83,19 +87,17 @@ class AppStatusTest : public ::testing::TestWithParam<const char*> {
     // A capture file of nRecords records, alternating between ports 1 and 2,
     // the first record a framing error on port 1.
     void WriteCaptureFile(const std::string& strName, int nRecords) {
-        std::string strBytes;
+        std::vector<ComRecord> records(static_cast<size_t>(nRecords));
         for (int i = 0; i < nRecords; ++i) {
-            ComRecord r;
+            ComRecord& r = records[static_cast<size_t>(i)];
             r.value = static_cast<int16_t>(i == 0 ? VALUE_FRAMING : 'A' + i % 26);
             r.index = i;
             r.port = static_cast<uint8_t>(1 + i % 2);
             r.firstPort = 1;
             r.secondPort = 2;
-            uint8_t bytes[kComRecordSize];
-            WriteComRecord(r, bytes);
-            strBytes.append(reinterpret_cast<const char*>(bytes), kComRecordSize);
         }
-        m_dir.WriteFile(strName, strBytes);
+        CCaptureFileError error;
+        ASSERT_TRUE(WriteCaptureBinary(m_dir.File(strName), records, error));
     }
     void Load(const std::string& strName) {
         RunScripted(Frame().FindCommand(ID_CAPTURE_LOAD), {[this, strName](QWidget* pModal) {
@@ -277,6 +279,60 @@ TEST_P(AppStatusTest, MessageAreaTextIsWholeOrWholeInTheTooltip) {
     QCoreApplication::sendEvent(&Frame(), &none);
     EXPECT_EQ(area.text(), "");
     EXPECT_EQ(area.toolTip(), "");
+}
+
+// The time between two selected records goes with their selection: when
+// new records, rows the table drops, Clear View or Clear Capture take the
+// selection away, in either layout, and stays while it does.
+TEST_P(AppStatusTest, SelectionSpanGoesWithTheSelection) {
+    const struct {
+        const char* pWhat;
+        std::function<void()> act;
+    } cases[] = {
+        {"records arrive",
+         [this] {
+             for (int i = 0; i < 4; ++i)
+                 Feed(1 + i % 2, 'a' + i);
+             Frame().ForceRefresh();
+             ASSERT_TRUE(PumpUntil([this] { return CCaptureProbe(Frame()).m_nShown == 10; }));
+         }},
+        {"the table drops the selected rows",
+         [this] {
+             for (int i = 0; i < ComListModel::kMaxRows; ++i)
+                 Feed(1 + i % 2, 'a' + i % 26);
+             Frame().ForceRefresh();
+             ASSERT_TRUE(PumpUntil(
+                 [this] { return CCaptureProbe(Frame()).m_nShown == 6 + ComListModel::kMaxRows; }));
+         }},
+        {"Clear View", [this] { Frame().FindCommand(ID_EDIT_CLEAR_ALL)->trigger(); }},
+        {"Clear Capture", [this] { Frame().FindCommand(ID_CAPTURE_CLEAR)->trigger(); }},
+    };
+    CModalCloser closer;
+    for (const char* pLayout : {"Horizontal", "Vertikal"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pLayout) + ", " + c.pWhat);
+            Start("/nonexistent/a", "/nonexistent/b",
+                  std::string("Stop-Modus=1\nDatenanzeige=0\nDarstellung=") + pLayout);
+            for (int i = 0; i < 6; ++i)
+                Feed(1 + i % 2, 'A' + i);
+            Frame().RefillView();
+            CCaptureView* pView = Frame().IsHorizontalLayout()
+                                      ? static_cast<CCaptureView*>(Frame().GetEditView())
+                                      : static_cast<CCaptureView*>(Frame().GetListView());
+            ASSERT_NE(pView, nullptr);
+            pView->SelectRecords({1, 4});
+            const QString strSpan = Frame().GetPaneText(EStatusPane::SelectionSpan);
+            ASSERT_FALSE(strSpan.isEmpty());
+            ASSERT_EQ(Pane(EStatusPane::SelectionSpan).text(), strSpan);
+            c.act();
+            // The span stays exactly while the two records stay selected.
+            const QString strExpected =
+                pView->GetSelectedRecords().size() >= 2 ? strSpan : QString();
+            EXPECT_EQ(Frame().GetPaneText(EStatusPane::SelectionSpan), strExpected);
+            EXPECT_EQ(Pane(EStatusPane::SelectionSpan).text(), strExpected);
+            m_pApp.reset();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, AppStatusTest, ::testing::Values("Deutsch", "English"));

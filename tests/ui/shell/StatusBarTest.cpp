@@ -80,7 +80,7 @@ TEST_P(StatusBarTest, PortPanesGrowToTheirTextsOrShowItWholeInTheTooltip) {
         const char* pText; // the pane's text, in English
         const char* pTip;  // its tooltip, in English
     } cases[] = {
-        {open, "COM99 " /* device */ "%1 115200 8S2: 9999999 errors", ""},
+        {open, "COM99 %1 115200 8S2: 9999999 errors", ""},
         {failed, "COM99 not open: 9999999 errors", "%1: No such file or directory"},
         {loaded, "COM99 file: 9999999 errors", "Records loaded from /tmp/Messung.BIN"},
     };
@@ -113,10 +113,11 @@ TEST_P(StatusBarTest, PortPanesGrowToTheirTextsOrShowItWholeInTheTooltip) {
             EXPECT_TRUE(pPane->IsCut());
             EXPECT_NE(pPane->text(), strText);
             EXPECT_EQ(m_pBar->GetPaneText(ePane), strText);
-            if (std::string(GetParam()) == "English")
+            if (std::string(GetParam()) == "English") {
                 EXPECT_EQ(strTip, std::string(c.pTip).empty()
                                       ? strText
                                       : strText + "\n\n" + QString(c.pTip).arg(strDevice.c_str()));
+            }
             EXPECT_TRUE(strTip.startsWith(strText)) << strTip.toStdString();
         }
     }
