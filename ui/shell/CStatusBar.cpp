@@ -12,6 +12,7 @@
 #include "ui/views/ViewSearch.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ int64_t SizingCount(int64_t nCount) {
 // The message area keeps room for a short text of this many average
 // characters however many panes stand beside it.
 constexpr int kMessageChars = 24;
+// What the bar's layout puts between and around its panes, the size grip
+// included, at the most.
+constexpr int kPaneSpacing = 8;
+constexpr int kBarEdges = 40;
 
 } // namespace
 
@@ -87,7 +92,7 @@ bool CStatusBar::CreatePanes() {
     // shortened where it must be, rather than cut off at the ports' panes.
     m_pMessageArea = new CStatusPane(this, Qt::ElideRight);
     m_pMessageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_pMessageArea->setMinimumWidth(kMessageChars * fontMetrics().averageCharWidth());
+
     addPermanentWidget(m_pMessageArea, 1);
     m_panes[static_cast<int>(EStatusPane::SelectionSpan)] = m_pMessageArea;
     connect(this, &QStatusBar::messageChanged, this, [this] { ShowMessageArea(); });
@@ -105,6 +110,7 @@ bool CStatusBar::CreatePanes() {
         }
         AddFixedPane(kIndicators[i].ePane, strWidest);
     }
+    FitMessageArea();
     return true;
 }
 
@@ -207,6 +213,30 @@ void CStatusBar::ShowMessageArea() {
         return;
     const QString strMessage = currentMessage();
     m_pMessageArea->SetPaneText(strMessage.isEmpty() ? m_strSpan : strMessage);
+    FitMessageArea();
+}
+
+void CStatusBar::FitMessageArea() {
+    const int nFloor = kMessageChars * fontMetrics().averageCharWidth();
+    int nWidth = nFloor;
+    if (!currentMessage().isEmpty()) {
+        // Never more than the other panes leave at their narrowest, so the
+        // window is never pushed wider.
+        int nOthers = kBarEdges;
+        for (const QLabel* pPane : m_panes) {
+            if (pPane != nullptr && pPane != m_pMessageArea)
+                nOthers += std::max(pPane->minimumWidth(), pPane->minimumSizeHint().width()) +
+                           kPaneSpacing;
+        }
+        nWidth = std::max(nFloor, std::min(m_pMessageArea->sizeHint().width(), width() - nOthers));
+    }
+    if (m_pMessageArea->minimumWidth() != nWidth)
+        m_pMessageArea->setMinimumWidth(nWidth);
+}
+
+void CStatusBar::resizeEvent(QResizeEvent* pEvent) {
+    QStatusBar::resizeEvent(pEvent);
+    FitMessageArea();
 }
 
 void CStatusBar::ShowPassingMessage(int nStringId) {

@@ -57,6 +57,9 @@ class CStatusBar : public QStatusBar {
     // menu tip over it.
     QLabel* GetPane(EStatusPane ePane) const;
 
+  protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
   private:
     static constexpr int kPanes = static_cast<int>(EStatusPane::SelectionSpan) + 1;
 
@@ -67,6 +70,10 @@ class CStatusBar : public QStatusBar {
     void SetPaneText(EStatusPane ePane, const QString& strText);
     // The message area: the passing message or menu tip, else the span.
     void ShowMessageArea();
+    // A passing message or menu tip takes the room it needs from the ports'
+    // panes, which show their texts shortened meanwhile; otherwise the area
+    // keeps room for a short text.
+    void FitMessageArea();
     QString ModuleText(int nId) const;
 
     const CResourceModule& m_module;

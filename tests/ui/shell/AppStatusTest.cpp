@@ -239,46 +239,52 @@ TEST_P(AppStatusTest, LoadedFileShowsInThePanesAndTheTitleUntilANewRun) {
     EXPECT_FALSE(StopShownChecked());
 }
 
-// A text of the message area that does not fit is shortened and whole in the
-// tooltip; one that fits shows whole, with no tooltip. Passing messages and
-// menu tips alike.
+// A passing message or menu tip takes the room it needs from the ports'
+// panes, which shorten meanwhile, and never pushes the window wider; what
+// still does not fit is shortened and whole in the tooltip. Once it has
+// gone, the ports' panes show their texts whole again.
 TEST_P(AppStatusTest, MessageAreaTextIsWholeOrWholeInTheTooltip) {
     Start("/nonexistent/a", "/nonexistent/b", "Stop-Modus=1");
     CStatusPane& area = Pane(EStatusPane::SelectionSpan);
     const QString strLong = ModuleText(IDS_FIFO_WARNING);
-    const QString strTip = ModuleText(IDS_NO_LINE_EVENT);
-    for (const int nWidth : {700, 4000}) {
-        SCOPED_TRACE(nWidth);
-        Frame().resize(nWidth, Frame().height());
-        for (const QString& strText : {strLong, strTip}) {
-            QStatusTipEvent tip(strText);
-            QCoreApplication::sendEvent(&Frame(), &tip);
-            ASSERT_TRUE(PumpUntil([&] { return Bar().width() >= std::min(nWidth, 4000) - 20; }));
-            QCoreApplication::processEvents();
-            EXPECT_EQ(Frame().GetPaneText(EStatusPane::Message), strText);
-            const bool bFits = area.fontMetrics().horizontalAdvance(strText) <
-                               area.contentsRect().width() - 2 * area.margin();
-            if (bFits) {
-                EXPECT_EQ(area.text(), strText);
-                EXPECT_EQ(area.toolTip(), "");
-            } else {
-                EXPECT_NE(area.text(), strText);
-                EXPECT_TRUE(area.text().endsWith(QChar(0x2026))) << area.text().toStdString();
-                EXPECT_EQ(area.toolTip(), strText);
-            }
-            // The long warning never fits the narrow window, the short tip
-            // always fits.
-            if (strText == strTip)
-                EXPECT_TRUE(bFits);
-            else if (nWidth == 700)
-                EXPECT_FALSE(bFits);
+    const QString strMedium = ModuleText(IDS_FIND_WRAPPED);
+    const struct {
+        int nWidth;
+        QString strText;
+        bool bWhole;
+    } cases[] = {
+        {1060, strMedium, true},
+        {1060, strLong, false},
+        {4000, strMedium, true},
+        {4000, strLong, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nWidth) + " " + c.strText.toStdString());
+        Frame().resize(c.nWidth, Frame().height());
+        ASSERT_TRUE(PumpUntil([&] { return Bar().width() == c.nWidth; }));
+        QStatusTipEvent tip(c.strText);
+        QCoreApplication::sendEvent(&Frame(), &tip);
+        PumpFor(50);
+        EXPECT_EQ(Frame().width(), c.nWidth);
+        EXPECT_EQ(Frame().GetPaneText(EStatusPane::Message), c.strText);
+        if (c.bWhole) {
+            EXPECT_EQ(area.text(), c.strText);
+            EXPECT_EQ(area.toolTip(), "");
+        } else {
+            EXPECT_NE(area.text(), c.strText);
+            EXPECT_TRUE(area.text().endsWith(QChar(0x2026))) << area.text().toStdString();
+            EXPECT_EQ(area.toolTip(), c.strText);
         }
+        // The message gone, the area is empty again and the ports' panes
+        // have their room back.
+        QStatusTipEvent none{QString()};
+        QCoreApplication::sendEvent(&Frame(), &none);
+        PumpFor(50);
+        EXPECT_EQ(area.text(), "");
+        EXPECT_EQ(area.toolTip(), "");
+        EXPECT_FALSE(Pane(EStatusPane::FirstPort).IsCut());
+        EXPECT_FALSE(Pane(EStatusPane::SecondPort).IsCut());
     }
-    // The message gone, the area is empty again.
-    QStatusTipEvent none{QString()};
-    QCoreApplication::sendEvent(&Frame(), &none);
-    EXPECT_EQ(area.text(), "");
-    EXPECT_EQ(area.toolTip(), "");
 }
 
 // The time between two selected records goes with their selection: when
