@@ -92,7 +92,6 @@ bool CStatusBar::CreatePanes() {
     // shortened where it must be, rather than cut off at the ports' panes.
     m_pMessageArea = new CStatusPane(this, Qt::ElideRight);
     m_pMessageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
     addPermanentWidget(m_pMessageArea, 1);
     m_panes[static_cast<int>(EStatusPane::SelectionSpan)] = m_pMessageArea;
     connect(this, &QStatusBar::messageChanged, this, [this] { ShowMessageArea(); });
