@@ -218,6 +218,44 @@ bool CCaptureControl::IsPortOpen(int nInterface) const {
     return pReader && pReader->IsActive();
 }
 
+bool CCaptureControl::IsAnyPortOpen() const {
+    for (const ComReaderThread* pReader : {m_pReader1.get(), m_pReader2.get()}) {
+        if (pReader != nullptr && pReader->IsActive() && !pReader->IsDeviceGone())
+            return true;
+    }
+    return false;
+}
+
+CPortState CCaptureControl::GetPortState(int nInterface) const {
+    const CSettings& s = *m_pSettings;
+    CPortState state;
+    state.nPort = nInterface == 1 ? s.m_nFirstPort : s.m_nSecondPort;
+    state.line.nBaud = static_cast<uint32_t>(s.m_nBaudRate);
+    state.line.cParity = s.m_cParity;
+    state.line.nDataBits = s.m_nDataBits;
+    state.line.nStopBits = s.m_nStopBits;
+    state.llLineEvents = GetLineEvents(nInterface);
+    const ComReaderThread* pReader = (nInterface == 1 ? m_pReader1 : m_pReader2).get();
+    if (pReader == nullptr) {
+        state.eState = m_bLoadedCapture ? CPortState::Loaded : CPortState::Closed;
+        return state;
+    }
+    // The flags are the reader's atomics; its device path and error are kept
+    // under the port's own lock, so this is safe while the reader runs.
+    state.strDevice = pReader->GetDevicePath();
+    if (pReader->IsActive() && pReader->IsDeviceGone()) {
+        state.eState = CPortState::Gone;
+        state.strReason = VanishedText(state.nPort, state.strDevice);
+    } else if (pReader->IsActive()) {
+        state.eState = CPortState::Open;
+    } else if (pReader->GetLastError() != 0) {
+        state.eState = CPortState::Failed;
+        state.strReason = OpenFailureText(*pReader);
+    }
+    // Otherwise made but not opened yet: a start in progress, still Closed.
+    return state;
+}
+
 // ---------------------------------------------------------------- intake
 
 void CCaptureControl::OnReceivedChar(const ReceivedChar& item) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CCaptureHost.h"
+#include "core/CPortState.h"
 #include "core/CReaderIntake.h"
 #include "core/CRefreshSend.h"
 #include "core/CTrigger.h"
@@ -128,6 +129,13 @@ class CCaptureControl : public CWorkerOwner {
     bool ArePortsOpen() const;
     // The port of the first (1) or second (2) interface was opened by it.
     bool IsPortOpen(int nInterface) const;
+    // At least one port is open with its device there: the capture runs.
+    bool IsAnyPortOpen() const;
+    // The state of the first (1) or second (2) interface's port.
+    CPortState GetPortState(int nInterface) const;
+    // The capture holds records loaded from a file (SetLoadedCount), and no
+    // run has started since.
+    bool IsLoadedCapture() const { return m_bLoadedCapture; }
 
   private:
     // Tests read and set the state below through it.
@@ -144,6 +152,10 @@ class CCaptureControl : public CWorkerOwner {
     // A port that failed to open: the module's text nStringId, the device
     // and the system's reason, and a hint where one helps.
     void ReportOpenFailure(int nStringId, const ComReaderThread& reader);
+    // "device: reason" of a port that failed to open, as the box says it.
+    std::string OpenFailureText(const ComReaderThread& reader) const;
+    // The message of a port whose device went away.
+    std::string VanishedText(int nPort, const std::string& strPath) const;
     void ReportVanishedDevice(int nPort);
     void CheckRefresh();
     void RefreshViews(int nFirst, int nLast);

@@ -12,6 +12,13 @@
 namespace {
 
 constexpr int kLinesPerBlock = 500;
+
+// Cuts the file to llLength bytes where it can. Where it cannot, the broken
+// part stays; the write that failed is reported on its own.
+void CutFileAt(int fd, off_t llLength) {
+    if (::ftruncate(fd, llLength) != 0)
+        return;
+}
 // How far back a broken last line is looked for; a log line is far shorter,
 // and a file without a line end that near is no log to repair.
 constexpr off_t kRepairWindow = 64 * 1024;
@@ -97,7 +104,7 @@ void CutToLastWholeLine(int fd) {
         return;
     const size_t nLineEnd = strTail.rfind('\n');
     if (nLineEnd != std::string::npos)
-        (void)::ftruncate(fd, llFrom + static_cast<off_t>(nLineEnd) + 1);
+        CutFileAt(fd, llFrom + static_cast<off_t>(nLineEnd) + 1);
 }
 
 } // namespace
@@ -166,7 +173,7 @@ int AppendLogRecords(const std::string& strFileName, const ComRecord* pRecords, 
                                             // not fit whole go again, or the next run's first line
                                             // is glued to a broken one.
                                             if (llBlockStart >= 0)
-                                                (void)::ftruncate(fd, llBlockStart);
+                                                CutFileAt(fd, llBlockStart);
                                             return false;
                                         });
     ::close(fd);

@@ -22,6 +22,12 @@ std::string PortName(int nPort) {
     return "COM" + std::to_string(nPort);
 }
 
+// The device a reader opened or tried, or its port's name without one.
+std::string DeviceOf(const ComReaderThread& reader) {
+    std::string strPath = reader.GetDevicePath();
+    return strPath.empty() ? PortName(reader.GetPortNumber()) : strPath;
+}
+
 } // namespace
 
 int OpenFailureHint(uint32_t nError) {
@@ -36,24 +42,32 @@ int OpenFailureHint(uint32_t nError) {
     }
 }
 
+std::string CCaptureControl::OpenFailureText(const ComReaderThread& reader) const {
+    const uint32_t nError = reader.GetLastError();
+    const std::string strPath = DeviceOf(reader);
+    if (nError == ComPort::ERROR_LINE_NOT_TAKEN)
+        return strPath + ": " +
+               FillArguments(m_host.LoadString(IDS_LINE_NOT_TAKEN),
+                             {FormatLineParams(reader.GetLineWanted()),
+                              FormatLineParams(reader.GetLineHeld())});
+    return strPath + ": " + SystemReason(nError, true);
+}
+
+std::string CCaptureControl::VanishedText(int nPort, const std::string& strPath) const {
+    return FillArguments(m_host.LoadString(IDS_DEVICE_VANISHED), {PortName(nPort), strPath});
+}
+
 void CCaptureControl::ReportOpenFailure(int nStringId, const ComReaderThread& reader) {
     const uint32_t nError = reader.GetLastError();
-    std::string strPath = reader.GetDevicePath();
-    if (strPath.empty())
-        strPath = PortName(reader.GetPortNumber());
-    std::string strReason, strTermReason;
-    if (nError == ComPort::ERROR_LINE_NOT_TAKEN) {
-        const std::string strWanted = FormatLineParams(reader.GetLineWanted());
-        const std::string strHeld = FormatLineParams(reader.GetLineHeld());
-        strReason = FillArguments(m_host.LoadString(IDS_LINE_NOT_TAKEN), {strWanted, strHeld});
-        strTermReason = "the driver did not take " + strWanted + ", it holds " + strHeld;
-    } else {
-        strReason = SystemReason(nError, true);
+    std::string strTermReason;
+    if (nError == ComPort::ERROR_LINE_NOT_TAKEN)
+        strTermReason = "the driver did not take " + FormatLineParams(reader.GetLineWanted()) +
+                        ", it holds " + FormatLineParams(reader.GetLineHeld());
+    else
         strTermReason = SystemReason(nError, false);
-    }
     std::fprintf(stderr, "vomar: %s: %s: %s\n", PortName(reader.GetPortNumber()).c_str(),
-                 strPath.c_str(), strTermReason.c_str());
-    std::string strText = m_host.LoadString(nStringId) + "\n\n" + strPath + ": " + strReason;
+                 DeviceOf(reader).c_str(), strTermReason.c_str());
+    std::string strText = m_host.LoadString(nStringId) + "\n\n" + OpenFailureText(reader);
     if (const int nHint = OpenFailureHint(nError); nHint != 0)
         strText += "\n\n" + m_host.LoadString(nHint);
     m_host.ShowMessageText(strText);
@@ -79,8 +93,7 @@ void CCaptureControl::ReportVanishedDevice(int nPort) {
             strPath = GetSerialDevicePath(nNext);
         std::fprintf(stderr, "vomar: %s: %s: the device went away\n", PortName(nNext).c_str(),
                      strPath.c_str());
-        m_host.ShowMessageText(
-            FillArguments(m_host.LoadString(IDS_DEVICE_VANISHED), {PortName(nNext), strPath}));
+        m_host.ShowMessageText(VanishedText(nNext, strPath));
     }
     m_bVanishedBoxOpen = false;
 }

@@ -4,9 +4,10 @@
 #include <string_view>
 
 // Byte strings typed as plain characters, with C's escapes for the bytes a
-// keyboard does not give: "AB12" is 41 42 31 32, and \n, \r, \t, \0 and \\
-// stand for 0A, 0D, 09, 00 and 5C, \xHH (one or two hex digits, either
-// case) for the byte HH. Every other character is its Windows-1252 byte.
+// keyboard does not give: "AB12" is 41 42 31 32, and \n, \r, \t, \0 and a
+// doubled backslash stand for 0A, 0D, 09, 00 and 5C, \xHH (one or two hex
+// digits, either case) for the byte HH. Every other character is its
+// Windows-1252 byte.
 // \0 is the zero byte alone, never the start of an octal number.
 
 enum class EEscapedTextFault {

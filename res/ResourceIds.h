@@ -84,11 +84,10 @@ constexpr int IDS_DEVICE_DEFAULT = 191;      // one text: the default device
 constexpr int IDS_FIRST_START_DEVICES = 220;
 
 // Line events, the find bar and the time between two selected records.
-constexpr int IDS_STATUS_LINE_EVENTS = 192; // printf %d %d: the port, its line events
-constexpr int IDS_STATUS_SPAN = 193;        // printf %s %d %d: the time, first and last port
-constexpr int IDS_FIND_HEX = 194;           // label of the hex field
-constexpr int IDS_FIND_CHARS = 195;         // label of the character field
-constexpr int IDS_FIND_EITHER_PORT = 196;   // the port choice "either"
+constexpr int IDS_STATUS_SPAN = 193;      // printf %s %d %d: the time, first and last port
+constexpr int IDS_FIND_HEX = 194;         // label of the hex field
+constexpr int IDS_FIND_CHARS = 195;       // label of the character field
+constexpr int IDS_FIND_EITHER_PORT = 196; // the port choice "either"
 constexpr int IDS_FIND_NOT_FOUND = 197;
 constexpr int IDS_NO_LINE_EVENT = 198;
 constexpr int IDS_FIND_WRAPPED = 199;
@@ -104,6 +103,15 @@ constexpr int IDS_FOLLOW_TIP = 201;      // its tooltip
 constexpr int IDS_VIEW_BEHIND = 202;     // printf %s: the records, digits grouped
 constexpr int IDS_VIEW_BEHIND_ONE = 203; // the same for one record
 constexpr int IDS_DIGIT_GROUP = 204;     // the separator of digit groups
+
+// A port's status pane: open with its device and line setting, not open,
+// or showing records loaded from a file; each ends with the line events.
+// The tooltips of a port the user stopped and of a loaded file.
+constexpr int IDS_STATUS_PORT_OPEN = 205;     // printf %d %s %s %d: port, device, line, events
+constexpr int IDS_STATUS_PORT_NOT_OPEN = 206; // printf %d %d: the port, its line events
+constexpr int IDS_STATUS_PORT_FILE = 207;     // printf %d %d: the port, its line events
+constexpr int IDS_PORT_STOPPED_TIP = 208;
+constexpr int IDS_PORT_FILE_TIP = 209; // printf %s: the file
 
 // The ids of the standard prompts of data entry and file access, carried by
 // every language module; "%1" and "%2" are their inserts. Bounds, not ids.

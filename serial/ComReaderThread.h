@@ -45,6 +45,8 @@ class ComReaderThread : public CWorkerThread {
     SerialLineParams GetLineHeld() const { return m_port.GetLineHeld(); }
     int GetPortNumber() const { return m_nPortNumber.load(); }
     bool IsActive() const { return m_bActive.load(); }
+    // The device went away while the port was open; the reader looks for it.
+    bool IsDeviceGone() const { return m_port.IsGone(); }
 
   protected:
     void Run() override;

@@ -140,8 +140,9 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_LOG_RECORDS_DROPPED, "d"}, {IDS_BUFFER_SIZE_TOO_LARGE, "dd"},
             {IDS_LOG_WRITE_FAILED, "ss"},   {IDS_READER_PRIORITY, "s"},
             {IDS_DEVICE_NOT_ABSOLUTE, "s"}, {IDS_DEVICE_DEFAULT, "s"},
-            {IDS_STATUS_LINE_EVENTS, "dd"}, {IDS_STATUS_SPAN, "sdd"},
-            {IDS_VIEW_BEHIND, "s"},
+            {IDS_STATUS_SPAN, "sdd"},       {IDS_VIEW_BEHIND, "s"},
+            {IDS_STATUS_PORT_OPEN, "dssd"}, {IDS_STATUS_PORT_NOT_OPEN, "dd"},
+            {IDS_STATUS_PORT_FILE, "dd"},   {IDS_PORT_FILE_TIP, "s"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMdiArea>
@@ -70,6 +71,7 @@ CMainFrame::CMainFrame(const CResourceModule& module, const COemBitmap& bitmap,
     connect(&m_timer, &QTimer::timeout, this, [this] {
         OnTimer();
         ShowViewBehind();
+        ShowCaptureState();
     });
 }
 
@@ -191,6 +193,7 @@ void CMainFrame::ChooseFirstDevices() {
 
 void CMainFrame::OpenPortsAndCheckDrivers() {
     UpdateCaptureState();
+    UpdateStatusBar();
     const int nFirst = IsPortOpen(1) ? GetSettings().m_nFirstPort : 0;
     const int nSecond = IsPortOpen(2) ? GetSettings().m_nSecondPort : 0;
     CheckForceFifo(
@@ -245,10 +248,20 @@ void CMainFrame::RemoveChild(ComChildFrame* pChild) {
 }
 
 void CMainFrame::SetDocumentTitle(const std::string& strTitle) {
-    if (strTitle.empty())
-        setWindowTitle(m_strAppName);
-    else
-        setWindowTitle(m_strAppName + QStringLiteral(" - ") + ToQString(strTitle));
+    m_strDocTitle = ToQString(strTitle);
+    UpdateCaption();
+}
+
+void CMainFrame::UpdateCaption() {
+    // A new run or a cleared capture no longer shows the file.
+    if (!m_bCaptureCreated || !IsLoadedCapture())
+        m_strLoadedPath.clear();
+    const QString strTitle =
+        m_strLoadedPath.isEmpty() ? m_strDocTitle : QFileInfo(m_strLoadedPath).fileName();
+    const QString strCaption =
+        strTitle.isEmpty() ? m_strAppName : m_strAppName + QStringLiteral(" - ") + strTitle;
+    if (strCaption != windowTitle())
+        setWindowTitle(strCaption);
 }
 
 void CMainFrame::TileChildren() {
@@ -294,7 +307,6 @@ void CMainFrame::SetDisplayMode(int nMode) {
 void CMainFrame::UpdateStatusBar() {
     if (m_wndStatusBar == nullptr)
         return;
-    m_wndStatusBar->ShowCaptureState(IsCaptureStopped());
     m_wndStatusBar->ShowLayout(IsHorizontalLayout());
     // Without any mode checked (a settings file naming none of the three)
     // new records render as hexadecimal, so that is what the pane says.
@@ -305,12 +317,35 @@ void CMainFrame::UpdateStatusBar() {
     }
     m_wndStatusBar->ShowDisplayMode(nMode);
     m_wndStatusBar->ShowBufferFill(GetCount());
-    m_wndStatusBar->ShowLineEvents(1, GetSettings().m_nFirstPort, GetLineEvents(1));
-    m_wndStatusBar->ShowLineEvents(2, GetSettings().m_nSecondPort, GetLineEvents(2));
+    ShowCaptureState();
+}
+
+bool CMainFrame::IsCaptureRunning() const {
+    return m_bCaptureCreated && !m_bStopChosen && IsAnyPortOpen();
+}
+
+void CMainFrame::ShowCaptureState() {
+    if (!m_bCaptureCreated || m_bClosed || m_wndStatusBar == nullptr)
+        return;
+    for (int nInterface : {1, 2})
+        m_wndStatusBar->ShowPortState(nInterface, GetPortState(nInterface), m_strLoadedPath);
+    const bool bRunning = IsCaptureRunning();
+    m_wndStatusBar->ShowCaptureState(!bRunning);
+    // A start that opened no port, or a loaded file, is no running capture:
+    // the menu says so, and choosing Stop then starts one.
+    if (QAction* pStop = FindCommand(ID_CAPTURE_STOP))
+        CMenuBuilder::SetChecked(pStop, !bRunning);
+    UpdateCaption();
 }
 
 QString CMainFrame::ModuleText(int nId) const {
     return ToQString(m_module.LoadString(nId));
+}
+
+void CMainFrame::RecheckSelectionSpan() {
+    if (m_wndStatusBar != nullptr &&
+        !m_wndStatusBar->GetPaneText(EStatusPane::SelectionSpan).isEmpty())
+        ShowSelectionSpan();
 }
 
 void CMainFrame::ShowSelectionSpan() {
@@ -344,11 +379,19 @@ QAction* CMainFrame::FindCommand(int nId) const {
 }
 
 bool CMainFrame::IsCommandChecked(int nCommandId) {
+    if (nCommandId == ID_CAPTURE_STOP)
+        return m_bStopChosen;
     const QAction* pAction = FindCommand(nCommandId);
     return pAction != nullptr && pAction->isChecked();
 }
 
 void CMainFrame::SetCommandChecked(int nCommandId, bool bChecked) {
+    if (nCommandId == ID_CAPTURE_STOP) {
+        m_bStopChosen = bChecked;
+        if (QAction* pStop = FindCommand(ID_CAPTURE_STOP))
+            CMenuBuilder::SetChecked(pStop, !IsCaptureRunning());
+        return;
+    }
     if (QAction* pAction = FindCommand(nCommandId))
         CMenuBuilder::SetChecked(pAction, bChecked);
 }
@@ -404,6 +447,7 @@ CCaptureView* CMainFrame::ActiveView() {
 void CMainFrame::ClearView(bool bKeep) {
     if (CCaptureView* pView = ActiveView())
         pView->ClearView(bKeep);
+    RecheckSelectionSpan();
 }
 
 void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
@@ -414,6 +458,7 @@ void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
         pView->AppendRecords(pRecords, nCount);
         pView->ShowNewest();
     }
+    RecheckSelectionSpan();
 }
 
 void CMainFrame::ScrollToEnd() {

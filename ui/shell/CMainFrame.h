@@ -60,7 +60,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     ComListView* GetListView() const { return m_pListView; }
     void SetEditView(ComEditView* pView) { m_pEditView = pView; }
     void SetListView(ComListView* pView) { m_pListView = pView; }
-    // The caption: the program's name and the document's title.
+    // The caption: the program's name and the document's title, or the
+    // name of the file the capture was loaded from while it shows that.
     void SetDocumentTitle(const std::string& strTitle);
 
     void ApplyDisplaySettings();
@@ -133,6 +134,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
     void UpdateStatusBar() override;
+    // Stop is the user's choice here, which the ports follow and the
+    // settings keep; its check mark in the menu shows, beyond that, whether
+    // a capture runs at all (see ShowCaptureState).
     bool IsCommandChecked(int nCommandId) override;
     void SetCommandChecked(int nCommandId, bool bChecked) override;
     void StartTimer(int nIntervalMs) override;
@@ -180,6 +184,16 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void ShowViewBehind();
     // Ticks the view must be behind before the count shows: half a second.
     static constexpr int kBehindTicks = 10;
+    // A shown span is worked out again once the view changed under it, so
+    // it goes with the selection.
+    void RecheckSelectionSpan();
+    // What the capture does, everywhere it shows: the ports' panes, the
+    // capture pane, the Stop command's check mark and the caption. Runs with
+    // every timer tick too, since a device may go and come back unseen.
+    void ShowCaptureState();
+    // A capture runs: Stop not chosen, and at least one port open.
+    bool IsCaptureRunning() const;
+    void UpdateCaption();
     QString ModuleText(int nId) const;
     // A driver check's message: the module's text and the ports it is about.
     void ShowPortsMessage(int nStringId, const std::vector<int>& ports);
@@ -198,6 +212,12 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     CFindBar* m_pFindBar = nullptr;
     QTimer m_timer;
     QString m_strAppName;
+    QString m_strDocTitle;
+    // The capture file the records were loaded from, while the capture
+    // still holds them.
+    QString m_strLoadedPath;
+    // The user's Stop (IsCommandChecked(ID_CAPTURE_STOP)).
+    bool m_bStopChosen = false;
     std::unique_ptr<CPrintCommands> m_pPrint;
     bool m_bCaptureCreated = false;
     bool m_bClosed = false;

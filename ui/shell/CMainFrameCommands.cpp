@@ -107,7 +107,13 @@ void CMainFrame::OnDisplayAscii() {
 }
 
 void CMainFrame::OnStop() {
-    if (IsCommandChecked(ID_CAPTURE_STOP)) {
+    // The command follows its check mark, which says whether a capture runs:
+    // when none does, whatever stopped it, Stop starts a new run.
+    if (!IsCaptureRunning()) {
+        // Readers left by a start that opened no port, or waiting for
+        // devices that went away, end first.
+        if (!m_bStopChosen)
+            ClosePorts();
         SetCommandChecked(ID_CAPTURE_STOP, false);
         UpdateCaptureState();
     } else {
@@ -391,6 +397,7 @@ void CMainFrame::OnLoadCapture() {
     // What was read stays, also after a read error part-way; the ports stay
     // closed until the capture state is applied again.
     SetLoadedCount(static_cast<int>(result.nRecords));
+    m_strLoadedPath = QFile::decodeName(strPath.c_str());
     RefillView();
     UpdateStatusBar();
     if (!bRead)

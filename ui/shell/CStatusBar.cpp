@@ -1,16 +1,21 @@
 #include "ui/shell/CStatusBar.h"
 
+#include "core/CPortState.h"
 #include "core/MessageText.h"
 #include "platform/CResourceModule.h"
+#include "platform/Win1252.h"
 #include "platform/Win1252Qt.h"
 #include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
+#include "ui/shell/CStatusPane.h"
 #include "ui/shell/PrintfDouble.h"
 #include "ui/views/ViewSearch.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +49,29 @@ int PaneWidth(const QLabel* pLabel, const QString& strText) {
     return pLabel->fontMetrics().horizontalAdvance(strText) + 2 * pLabel->margin() + 12;
 }
 
+// The line setting as a terminal program writes it: "9600 8N1".
+std::string LineText(const SerialLineParams& line) {
+    return std::to_string(line.nBaud) + " " + std::to_string(line.nDataBits) + line.cParity +
+           std::to_string(line.nStopBits);
+}
+
+// The count a port pane is sized for: all nines, at least three of them,
+// so the pane grows only when the count gains a digit beyond that.
+int64_t SizingCount(int64_t nCount) {
+    int64_t nNines = 999;
+    while (nNines < nCount)
+        nNines = nNines * 10 + 9;
+    return nNines;
+}
+
+// The message area keeps room for a short text of this many average
+// characters however many panes stand beside it.
+constexpr int kMessageChars = 24;
+// What the bar's layout puts between and around its panes, the size grip
+// included, at the most.
+constexpr int kPaneSpacing = 8;
+constexpr int kBarEdges = 40;
+
 } // namespace
 
 CStatusBar::CStatusBar(const CResourceModule& module, QWidget* pParent)
@@ -59,11 +87,20 @@ bool CStatusBar::CreatePanes() {
             strIndicators[i].empty())
             return false;
     }
-    // The ports' panes come first, as wide as the largest count needs.
-    const QString strEvents = ToQString(
-        FormatMessageText(m_module.LoadString(IDS_STATUS_LINE_EVENTS), {"99", "9999999"}));
-    AddFixedPane(EStatusPane::FirstPort, strEvents);
-    AddFixedPane(EStatusPane::SecondPort, strEvents);
+    // The message area on the left takes what the other panes leave; it
+    // stands among the permanent panes so a passing message shows in it,
+    // shortened where it must be, rather than cut off at the ports' panes.
+    m_pMessageArea = new CStatusPane(this, Qt::ElideRight);
+    m_pMessageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    addPermanentWidget(m_pMessageArea, 1);
+    m_panes[static_cast<int>(EStatusPane::SelectionSpan)] = m_pMessageArea;
+    connect(this, &QStatusBar::messageChanged, this, [this] { ShowMessageArea(); });
+    // How far the view is behind, shown only while it is.
+    AddGrowingPane(EStatusPane::ViewBehind);
+    GetPane(EStatusPane::ViewBehind)->hide();
+    // Then the ports' panes, as wide as their texts.
+    AddGrowingPane(EStatusPane::FirstPort);
+    AddGrowingPane(EStatusPane::SecondPort);
     // Panes 1 to 4 are as wide as their indicator strings, for the whole run.
     for (size_t i = 0; i < std::size(kIndicators); ++i) {
         QString strWidest = ToQString(strIndicators[i]);
@@ -75,18 +112,17 @@ bool CStatusBar::CreatePanes() {
         }
         AddFixedPane(kIndicators[i].ePane, strWidest);
     }
-
-    // The selection span is left in the message area, where a menu tip or a
-    // passing message covers it for a while.
-    auto* pSpan = new QLabel(this);
-    pSpan->setMargin(1);
-    addWidget(pSpan, 1);
-    m_panes[static_cast<int>(EStatusPane::SelectionSpan)] = pSpan;
-    auto* pBehind = new QLabel(this);
-    pBehind->setMargin(1);
-    addWidget(pBehind);
-    m_panes[static_cast<int>(EStatusPane::ViewBehind)] = pBehind;
+    FitMessageArea();
     return true;
+}
+
+void CStatusBar::AddGrowingPane(EStatusPane ePane) {
+    auto* pPane = new CStatusPane(this, Qt::ElideMiddle);
+    pPane->setFrameShape(QFrame::StyledPanel);
+    pPane->setFrameShadow(QFrame::Sunken);
+    pPane->setAlignment(Qt::AlignCenter);
+    addPermanentWidget(pPane);
+    m_panes[static_cast<int>(ePane)] = pPane;
 }
 
 void CStatusBar::AddFixedPane(EStatusPane ePane, const QString& strWidest) {
@@ -123,21 +159,86 @@ void CStatusBar::ShowBufferFill(int nRecords) {
                                        nRecords * (1.0 / 1024.0))));
 }
 
-void CStatusBar::ShowLineEvents(int nInterface, int nPort, int64_t nEvents) {
-    SetPaneText(nInterface == 1 ? EStatusPane::FirstPort : EStatusPane::SecondPort,
-                ToQString(FormatMessageText(m_module.LoadString(IDS_STATUS_LINE_EVENTS),
-                                            {std::to_string(nPort), std::to_string(nEvents)})));
+void CStatusBar::ShowPortState(int nInterface, const CPortState& state,
+                               const QString& strLoadedFile) {
+    auto* pPane = static_cast<CStatusPane*>(
+        GetPane(nInterface == 1 ? EStatusPane::FirstPort : EStatusPane::SecondPort));
+    if (pPane == nullptr)
+        return;
+    // The text's string and its values before the count, and the tooltip.
+    int nStringId = IDS_STATUS_PORT_NOT_OPEN;
+    std::vector<std::string> values = {std::to_string(state.nPort)};
+    QString strTip;
+    switch (state.eState) {
+    case CPortState::Open:
+        nStringId = IDS_STATUS_PORT_OPEN;
+        values.push_back(Utf8ToWin1252(state.strDevice));
+        values.push_back(LineText(state.line));
+        break;
+    case CPortState::Loaded:
+        nStringId = IDS_STATUS_PORT_FILE;
+        strTip = ToQString(FormatMessageText(m_module.LoadString(IDS_PORT_FILE_TIP),
+                                             {Utf8ToWin1252(strLoadedFile.toStdString())}));
+        break;
+    case CPortState::Closed:
+        strTip = ModuleText(IDS_PORT_STOPPED_TIP);
+        break;
+    case CPortState::Failed:
+    case CPortState::Gone:
+        // The reason as the message box gave it.
+        strTip = ToQString(state.strReason);
+        break;
+    }
+    const std::string strFormat = m_module.LoadString(nStringId);
+    auto text = [&](int64_t nEvents) {
+        std::vector<std::string> all = values;
+        all.push_back(std::to_string(nEvents));
+        return ToQString(FormatMessageText(strFormat, all));
+    };
+    pPane->SetPaneText(text(state.llLineEvents), strTip, text(SizingCount(state.llLineEvents)));
 }
 
 void CStatusBar::ShowSelectionSpan(const CSelectionSpan& span) {
-    SetPaneText(EStatusPane::SelectionSpan,
-                ToQString(FormatMessageText(m_module.LoadString(IDS_STATUS_SPAN),
-                                            {span.strTime, std::to_string(span.nFirstPort),
-                                             std::to_string(span.nLastPort)})));
+    m_strSpan = ToQString(FormatMessageText(
+        m_module.LoadString(IDS_STATUS_SPAN),
+        {span.strTime, std::to_string(span.nFirstPort), std::to_string(span.nLastPort)}));
+    ShowMessageArea();
 }
 
 void CStatusBar::ClearSelectionSpan() {
-    SetPaneText(EStatusPane::SelectionSpan, QString());
+    m_strSpan.clear();
+    ShowMessageArea();
+}
+
+void CStatusBar::ShowMessageArea() {
+    if (m_pMessageArea == nullptr)
+        return;
+    const QString strMessage = currentMessage();
+    m_pMessageArea->SetPaneText(strMessage.isEmpty() ? m_strSpan : strMessage);
+    FitMessageArea();
+}
+
+void CStatusBar::FitMessageArea() {
+    const int nFloor = kMessageChars * fontMetrics().averageCharWidth();
+    int nWidth = nFloor;
+    if (!currentMessage().isEmpty()) {
+        // Never more than the other panes leave at their narrowest, so the
+        // window is never pushed wider.
+        int nOthers = kBarEdges;
+        for (const QLabel* pPane : m_panes) {
+            if (pPane != nullptr && pPane != m_pMessageArea && !pPane->isHidden())
+                nOthers += std::max(pPane->minimumWidth(), pPane->minimumSizeHint().width()) +
+                           kPaneSpacing;
+        }
+        nWidth = std::max(nFloor, std::min(m_pMessageArea->sizeHint().width(), width() - nOthers));
+    }
+    if (m_pMessageArea->minimumWidth() != nWidth)
+        m_pMessageArea->setMinimumWidth(nWidth);
+}
+
+void CStatusBar::resizeEvent(QResizeEvent* pEvent) {
+    QStatusBar::resizeEvent(pEvent);
+    FitMessageArea();
 }
 
 void CStatusBar::ShowViewBehind(int64_t nRecords) {
@@ -156,7 +257,14 @@ void CStatusBar::ShowViewBehind(int64_t nRecords) {
         }
         strText = ToQString(FormatMessageText(m_module.LoadString(IDS_VIEW_BEHIND), {strNumber}));
     }
-    SetPaneText(EStatusPane::ViewBehind, strText);
+    auto* pPane = static_cast<CStatusPane*>(GetPane(EStatusPane::ViewBehind));
+    if (pPane == nullptr)
+        return;
+    pPane->SetPaneText(strText);
+    if (pPane->isHidden() != strText.isEmpty()) {
+        pPane->setHidden(strText.isEmpty());
+        FitMessageArea();
+    }
 }
 
 void CStatusBar::ShowPassingMessage(int nStringId) {
@@ -164,8 +272,20 @@ void CStatusBar::ShowPassingMessage(int nStringId) {
 }
 
 QString CStatusBar::GetPaneText(EStatusPane ePane) const {
-    if (ePane == EStatusPane::Message)
+    switch (ePane) {
+    case EStatusPane::Message:
         return currentMessage();
+    case EStatusPane::SelectionSpan:
+        return m_strSpan;
+    case EStatusPane::FirstPort:
+    case EStatusPane::SecondPort:
+    case EStatusPane::ViewBehind:
+        if (const QLabel* pLabel = GetPane(ePane))
+            return static_cast<const CStatusPane*>(pLabel)->GetPaneText();
+        return QString();
+    default:
+        break;
+    }
     const QLabel* pLabel = GetPane(ePane);
     return pLabel != nullptr ? pLabel->text() : QString();
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 class CResourceModule;
+class CStatusPane;
 class QLabel;
+struct CPortState;
 struct CSelectionSpan;
 
 // The panes of the main frame's status bar; 0 to 4 are numbered as the
@@ -22,9 +24,12 @@ enum class EStatusPane {
 };
 
 // The main frame's status bar. It knows its panes and the module's texts
-// they show: each pane is as wide as the widest text it will show, measured
-// when the panes are made, so a text never moves its neighbours; the frame
-// hands over the state and the bar words it.
+// they show; the frame hands over the state and the bar words it. The four
+// indicator panes are as wide as the widest text they will show, measured
+// when the panes are made. The ports' panes grow to their texts (a device
+// name has no widest form), and the message area takes what is left; where
+// the window is too narrow for a text, its pane shows it shortened and the
+// whole text in its tooltip, so no text is ever cut unseen.
 class CStatusBar : public QStatusBar {
   public:
     CStatusBar(const CResourceModule& module, QWidget* pParent);
@@ -39,28 +44,44 @@ class CStatusBar : public QStatusBar {
     // nMode is one of the DISPLAY_... modes.
     void ShowDisplayMode(int nMode);
     void ShowBufferFill(int nRecords);
-    // nInterface is 1 or 2; nPort the COM number it is mapped to.
-    void ShowLineEvents(int nInterface, int nPort, int64_t nEvents);
+    // nInterface is 1 or 2. strLoadedFile names the file of a Loaded port.
+    void ShowPortState(int nInterface, const CPortState& state, const QString& strLoadedFile);
     void ShowSelectionSpan(const CSelectionSpan& span);
     void ClearSelectionSpan();
-    // The records the capture holds beyond what the view shows, in the
-    // message area beside the span; nothing when there are none.
+    // The records the capture holds beyond what the view shows, in a pane
+    // of its own that is hidden while there are none.
     void ShowViewBehind(int64_t nRecords);
     // Module string nStringId in the message pane for a few seconds.
     void ShowPassingMessage(int nStringId);
 
+    // The whole text of a pane, also where the pane shows it shortened.
     QString GetPaneText(EStatusPane ePane) const;
     // The label of a pane; null for the message pane and before CreatePanes.
+    // The message area shows the selection span, or a passing message or
+    // menu tip over it.
     QLabel* GetPane(EStatusPane ePane) const;
+
+  protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
     static constexpr int kPanes = static_cast<int>(EStatusPane::ViewBehind) + 1;
 
     // A sunken pane, as wide as strWidest, added at the right end.
     void AddFixedPane(EStatusPane ePane, const QString& strWidest);
+    // A sunken pane as wide as its text, added at the right end.
+    void AddGrowingPane(EStatusPane ePane);
     void SetPaneText(EStatusPane ePane, const QString& strText);
+    // The message area: the passing message or menu tip, else the span.
+    void ShowMessageArea();
+    // A passing message or menu tip takes the room it needs from the ports'
+    // panes, which show their texts shortened meanwhile; otherwise the area
+    // keeps room for a short text.
+    void FitMessageArea();
     QString ModuleText(int nId) const;
 
     const CResourceModule& m_module;
     QLabel* m_panes[kPanes] = {};
+    CStatusPane* m_pMessageArea = nullptr;
+    QString m_strSpan;
 };

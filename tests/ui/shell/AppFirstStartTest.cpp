@@ -225,8 +225,9 @@ TEST_F(AppFirstStartTest, DriverWarningOnlyForPortsThatOpened) {
         EXPECT_EQ(closer.Texts().size(),
                   2 - static_cast<int>(c.named.size()) + (c.named.empty() ? 0 : 1))
             << closer.Texts().join('|').toStdString();
-        if (!warnings.isEmpty())
+        if (!warnings.isEmpty()) {
             EXPECT_EQ(closer.Texts().back(), warnings.front());
+        }
         End();
     }
 }

@@ -212,15 +212,17 @@ TEST_F(CaptureFilesTest, LoadShowsTheFileWithThePortsClosedUntilTheCaptureStateI
     EXPECT_EQ(CCaptureProbe(Frame()).m_nShown, 10);
     EXPECT_EQ(CCaptureProbe(Frame()).m_pReader1, nullptr);
     EXPECT_EQ(CCaptureProbe(Frame()).m_pReader2, nullptr);
+    // The user did not stop, but no capture runs, and the menu says so.
     EXPECT_FALSE(Frame().IsCommandChecked(ID_CAPTURE_STOP));
+    EXPECT_TRUE(Frame().FindCommand(ID_CAPTURE_STOP)->isChecked());
     EXPECT_EQ(Frame().GetEditView()->GetText().GetLine1().substr(0, 9), "Com 1: 41");
     EXPECT_EQ(Frame().GetPaneText(EStatusPane::BufferFill).toStdString(),
               Win1252ToUtf8(PrintfDouble(
                   m_pApp->m_languageModule.LoadString(IDS_STATUS_BUFFER_FILL), 10 / 1024.0)));
-    // Stop chosen twice applies the capture state: the ports reopen on a
-    // new, empty capture.
+    // Stop, checked, starts capture: the ports reopen on a new, empty
+    // capture.
     Frame().OnStop();
-    Frame().OnStop();
+    EXPECT_FALSE(Frame().FindCommand(ID_CAPTURE_STOP)->isChecked());
     EXPECT_NE(CCaptureProbe(Frame()).m_pReader1, nullptr);
     EXPECT_EQ(Frame().GetCount(), 0);
     // A load and a successful save reopen the ports likewise.
@@ -246,7 +248,7 @@ TEST_F(CaptureFilesTest, LoadedLineEventsAreCountedByTheirInterface) {
     EXPECT_EQ(Frame().GetLineEvents(2), 2);
     EXPECT_EQ(Frame().GetPaneText(EStatusPane::SecondPort).toStdString(),
               Win1252ToUtf8(FormatMessageText(
-                  m_pApp->m_languageModule.LoadString(IDS_STATUS_LINE_EVENTS), {"2", "2"})));
+                  m_pApp->m_languageModule.LoadString(IDS_STATUS_PORT_FILE), {"2", "2"})));
 }
 
 TEST_F(CaptureFilesTest, FileOfMoreRecordsThanTheBufferLoadsWhatFitsAndSaysSo) {

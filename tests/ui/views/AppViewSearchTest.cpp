@@ -197,12 +197,13 @@ TEST_P(ViewSearchTest, LineEventsAreDrawnInTheWarningColourAndCounted) {
         EXPECT_NE(colourAt("44 "), warning);
     }
 
+    // The ports are closed (capture stopped); the panes count all the same.
     Frame().UpdateStatusBar();
-    EXPECT_EQ(Frame().GetPaneText(EStatusPane::FirstPort), "COM1 errors: 3");
-    EXPECT_EQ(Frame().GetPaneText(EStatusPane::SecondPort), "COM2 errors: 1");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::FirstPort), "COM1 not open: 3 errors");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::SecondPort), "COM2 not open: 1 errors");
     // A new capture counts from zero.
     Command(ID_CAPTURE_CLEAR);
-    EXPECT_EQ(Frame().GetPaneText(EStatusPane::FirstPort), "COM1 errors: 0");
+    EXPECT_EQ(Frame().GetPaneText(EStatusPane::FirstPort), "COM1 not open: 0 errors");
 }
 
 TEST_P(ViewSearchTest, NextAndPreviousLineEventGoRoundAndSayWhenThereIsNone) {
