@@ -8,18 +8,33 @@
 #include "render/TimeFormat.h"
 #include "settings/CSettings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <span>
+#include <unistd.h>
 
 namespace {
 
 constexpr auto kStatusInterval = std::chrono::milliseconds(250);
+// Log lines per write: large writes, a bounded block, and a look at the end
+// request between blocks.
+constexpr int kLogBlockRecords = 4096;
+
+void ReportFileError(const CCaptureFileError& error) {
+    const char* pStage =
+        error.m_eStage == CCaptureFileError::Open ? "cannot be created" : "cannot be written";
+    std::fprintf(stderr, "vomar-capture: %s %s: %s\n", error.m_strPath.c_str(), pStage,
+                 SystemReason(static_cast<uint32_t>(error.m_nError), false).c_str());
+}
 
 } // namespace
 
-CCaptureRun::CCaptureRun(CCaptureControl& capture, CHeadlessHost& host, std::FILE* pLog,
-                         std::FILE* pStatus)
-    : m_capture(capture), m_host(host), m_pLog(pLog), m_pStatus(pStatus),
-      m_lastStatus(Clock::now()) {}
+CCaptureRun::CCaptureRun(CCaptureControl& capture, CHeadlessHost& host, int nLogFd,
+                         std::FILE* pStatus, std::function<bool()> endRequested)
+    : m_capture(capture), m_host(host),
+      m_pLog(nLogFd >= 0 ? std::make_unique<CLogOutput>(nLogFd) : nullptr), m_pStatus(pStatus),
+      m_endRequested(std::move(endRequested)), m_lastStatus(Clock::now()) {}
 
 void CCaptureRun::Follow() {
     // A trigger's start begins the capture again in the other buffer.
@@ -28,21 +43,65 @@ void CCaptureRun::Follow() {
     const ComRecord* pRecords = m_capture.GetCurrentBuffer();
     const int nCount = m_capture.GetCount();
     const int nFirstPort = m_capture.GetSettings().m_nFirstPort;
-    m_strBlock.clear();
     for (int i = m_nSeen; i < nCount; ++i) {
         const ComRecord& record = pRecords[i];
         ++m_llRecords[record.port == nFirstPort ? 0 : 1];
         if (record.value > 255)
             ++m_llEvents;
-        if (m_pLog)
-            AppendLogLine(m_strBlock, record, CounterFrequency());
     }
+    if (m_pLog)
+        LogRecords(m_nSeen, nCount);
     m_nSeen = nCount;
-    if (m_pLog && !m_bLogClosed && !m_strBlock.empty()) {
-        if (std::fwrite(m_strBlock.data(), 1, m_strBlock.size(), m_pLog) != m_strBlock.size() ||
-            std::fflush(m_pLog) != 0)
-            m_bLogClosed = true;
+}
+
+void CCaptureRun::LogRecords(int nFrom, int nTo) {
+    const ComRecord* pRecords = m_capture.GetCurrentBuffer();
+    const CLogOutput::Deadline deadline = [this] { return LogDeadline(); };
+    for (int nBlock = nFrom; nBlock < nTo; nBlock += kLogBlockRecords) {
+        const int nEnd = std::min(nTo, nBlock + kLogBlockRecords);
+        // Once the log has failed or is given up, a later line would leave
+        // a gap in it: what follows is only counted.
+        if (m_llNotLogged > 0 || m_pLog->GetError() != 0 || Clock::now() >= LogDeadline()) {
+            m_llNotLogged += nTo - nBlock;
+            return;
+        }
+        m_strBlock.clear();
+        for (int i = nBlock; i < nEnd; ++i)
+            AppendLogLine(m_strBlock, pRecords[i], CounterFrequency());
+        const size_t nWritten = m_pLog->Write(m_strBlock, deadline);
+        if (nWritten < m_strBlock.size()) {
+            // One line a record.
+            m_llNotLogged += std::count(m_strBlock.begin() + static_cast<ptrdiff_t>(nWritten),
+                                        m_strBlock.end(), '\n') +
+                             (nTo - nEnd);
+            return;
+        }
     }
+}
+
+CCaptureRun::Clock::time_point CCaptureRun::LogDeadline() {
+    if (m_endAsked == Clock::time_point::max() && m_endRequested && m_endRequested())
+        m_endAsked = Clock::now();
+    return m_endAsked == Clock::time_point::max() ? m_endAsked : m_endAsked + kLogGrace;
+}
+
+bool CCaptureRun::ReportLog() const {
+    if (!m_pLog)
+        return true;
+    if (m_pLog->GetError() != 0) {
+        std::fprintf(stderr, "vomar-capture: the log on %s cannot be written: %s\n",
+                     m_pLog->Name().c_str(),
+                     SystemReason(static_cast<uint32_t>(m_pLog->GetError()), false).c_str());
+        return false;
+    }
+    if (m_llNotLogged > 0) {
+        std::fprintf(stderr,
+                     "vomar-capture: the log on %s ends %lld records short of the capture: the "
+                     "run ended before they were written\n",
+                     m_pLog->Name().c_str(), static_cast<long long>(m_llNotLogged));
+        return false;
+    }
+    return true;
 }
 
 void CCaptureRun::ShowStatus(bool bFinal) {
@@ -76,9 +135,27 @@ bool CCaptureRun::WriteFiles(const std::string& strBase) const {
     if (WriteCaptureBinary(strBase + ".BIN", records, error) &&
         WriteCaptureText(strBase + ".TXT", records, error))
         return true;
-    const char* pStage =
-        error.m_eStage == CCaptureFileError::Open ? "cannot be created" : "cannot be written";
-    std::fprintf(stderr, "vomar-capture: %s %s: %s\n", error.m_strPath.c_str(), pStage,
-                 SystemReason(static_cast<uint32_t>(error.m_nError), false).c_str());
+    ReportFileError(error);
     return false;
+}
+
+bool CCaptureRun::CheckFiles(const std::string& strBase) {
+    for (const char* pEnding : {".BIN", ".TXT"}) {
+        const std::string strPath = strBase + pEnding;
+        // Not blocking: a FIFO of that name without a reader is refused
+        // rather than waited for.
+        int nFd =
+            ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+        const bool bMade = nFd >= 0;
+        if (!bMade && errno == EEXIST)
+            nFd = ::open(strPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (nFd < 0) {
+            ReportFileError({CCaptureFileError::Open, errno, strPath});
+            return false;
+        }
+        ::close(nFd);
+        if (bMade)
+            ::unlink(strPath.c_str());
+    }
+    return true;
 }

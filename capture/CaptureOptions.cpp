@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 const char kCaptureUsage[] =
     "usage: vomar-capture [options] (--out NAME | --log)\n"
@@ -21,9 +22,10 @@ const char kCaptureUsage[] =
     "  --log             write each record's log line to standard output as it comes\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
-    "The capture also ends on SIGINT or SIGTERM and when its buffer is full.\n"
-    "Exit codes: 0 done, 1 a capture file could not be written, 2 usage error,\n"
-    "3 a port failed to open.\n";
+    "The capture also ends on SIGINT, SIGTERM or SIGHUP, when its buffer is full and\n"
+    "when the log cannot be written.\n"
+    "Exit codes: 0 done, 1 a capture file or the log could not be written, 2 usage\n"
+    "error, 3 a port failed to open.\n";
 
 namespace {
 
@@ -89,6 +91,13 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
         } else if (arg == "--port2") {
             options.m_strPort2 = strValue;
         } else if (arg == "--out") {
+            // "dir/" would make the hidden files dir/.BIN and dir/.TXT.
+            const std::string strName = std::filesystem::path(strValue).filename().string();
+            if (strName.empty() || strName == "." || strName == "..") {
+                strError =
+                    "--out: '" + strValue + "' has no file name: NAME.BIN and NAME.TXT need a NAME";
+                return false;
+            }
             options.m_strOut = strValue;
         } else if (arg == "--baud") {
             if (!ParseInt(strValue, options.m_nBaud) || options.m_nBaud <= 0) {

@@ -5,6 +5,7 @@
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
 #include "platform/CSerialDeviceMap.h"
+#include "platform/StdDescriptors.h"
 #include "res/Version.h"
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+// ExitFileFailed: a capture file or the log could not be written in full.
 enum EExit { ExitDone = 0, ExitFileFailed = 1, ExitUsage = 2, ExitPortFailed = 3 };
 
 volatile std::sig_atomic_t g_nSignal = 0;
@@ -44,9 +46,29 @@ int Usage(const std::string& strError) {
     return ExitUsage;
 }
 
+// SIGINT, SIGTERM and SIGHUP end the run with its files written. A hang-up
+// ignored from the start (nohup) stays ignored.
+void CatchSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
+    // A closed pipe on the log lines is a failed write (EPIPE), reported
+    // like any other, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a port given a closed descriptor's number
+    // would receive the log and the messages.
+    if (!OpenStandardDescriptors())
+        return ExitFileFailed;
     SCaptureOptions options;
     std::string strError;
     if (!ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options, strError))
@@ -70,16 +92,12 @@ int main(int argc, char** argv) {
         !(options.m_strSettings.empty() && pSettings->GetLastError() == ENOENT))
         return Usage(strSettings + ": " +
                      SystemReason(static_cast<uint32_t>(pSettings->GetLastError()), false));
+    // Found now, not after a capture that would then be lost.
+    if (!options.m_strOut.empty() && !CCaptureRun::CheckFiles(options.m_strOut))
+        return ExitFileFailed;
     ApplyCaptureOptions(options, *pSettings);
     SetSerialDeviceMap(pSettings->m_devices);
-
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A closed pipe on the log lines ends the capture with its files written.
-    std::signal(SIGPIPE, SIG_IGN);
+    CatchSignals();
 
     CHeadlessHost host;
     CCaptureControl capture(host);
@@ -92,26 +110,29 @@ int main(int argc, char** argv) {
         return ExitPortFailed;
     }
 
-    CCaptureRun run(capture, host, options.m_bLog ? stdout : nullptr,
-                    ::isatty(STDERR_FILENO) ? stderr : nullptr);
     // Beyond a century is no limit, and would overflow the clock.
     const bool bTimed = options.m_dDuration > 0 && options.m_dDuration < 3e9;
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(bTimed ? options.m_dDuration : 0));
+    const auto endRequested = [&] {
+        return g_nSignal != 0 || (bTimed && std::chrono::steady_clock::now() >= end);
+    };
+    CCaptureRun run(capture, host, options.m_bLog ? STDOUT_FILENO : -1,
+                    ::isatty(STDERR_FILENO) ? stderr : nullptr, endRequested);
     host.Run(
         [&] {
             run.Follow();
             run.ShowStatus(false);
-            return g_nSignal != 0 || capture.HasEnded() || run.IsLogClosed() ||
-                   (bTimed && std::chrono::steady_clock::now() >= end);
+            return endRequested() || capture.HasEnded() || run.HasLogFailed();
         },
         20);
     // What the readers had posted still belongs to the capture.
     capture.ClosePorts();
     run.Follow();
     run.ShowStatus(true);
+    const bool bLogged = run.ReportLog();
     const bool bWritten = options.m_strOut.empty() || run.WriteFiles(options.m_strOut);
     capture.OnClose();
-    return bWritten ? ExitDone : ExitFileFailed;
+    return bWritten && bLogged ? ExitDone : ExitFileFailed;
 }

@@ -1,5 +1,6 @@
 // vomar-linesim: two simulated serial lines on pseudo-terminals, for trying
 // the monitor without hardware and for its tests and benchmarks.
+#include "platform/StdDescriptors.h"
 #include "res/Version.h"
 #include "tools/linesim/CLineScript.h"
 #include "tools/linesim/CPtyPort.h"
@@ -341,6 +342,10 @@ void WaitUntilTaken(CPtyPort* ports, double dLingerMs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Its printed device paths must not go into a line it made.
+    if (!OpenStandardDescriptors()) {
+        return 1;
+    }
     SOptions options;
     const int nExit = ReadOptions(argc, argv, options);
     if (nExit >= 0) {

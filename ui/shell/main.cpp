@@ -1,3 +1,4 @@
+#include "platform/StdDescriptors.h"
 #include "platform/ThreadPriority.h"
 #include "res/Version.h"
 #include "settings/SettingsPath.h"
@@ -41,6 +42,10 @@ int AnswerWithoutWindow(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything is opened: Qt's messages must not land in the signal
+    // socket or on a port that took a closed descriptor's number.
+    if (!OpenStandardDescriptors())
+        return 1;
     if (const int nExit = AnswerWithoutWindow(argc, argv); nExit >= 0)
         return nExit;
 
