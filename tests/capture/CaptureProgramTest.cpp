@@ -2,7 +2,9 @@
 // run ends, its exit codes and messages, and the files read back.
 #include "core/CaptureFile.h"
 #include "res/Version.h"
+#include "tests/serial/PtyPair.h"
 #include "tests/support/CLineSimProcess.h"
+#include "tests/support/CSmallTmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -34,13 +38,26 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// Where the child's standard descriptors go, other than to files of its
+// folder.
+struct SChildStreams {
+    fs::path errTo;   // standard error appended to this (a terminal, say)
+    fs::path outTo;   // standard output written to this file instead
+    int nOutFd = -1;  // standard output on this descriptor of the test
+    int nClosed = -1; // this one of 0, 1 and 2 closed
+};
+
 // vomar-capture as a child, its standard output and error in files of dir.
 class CCaptureProcess {
   public:
     // Standard error goes to a file, or to the terminal errTo names.
     CCaptureProcess(const fs::path& dir, const std::vector<std::string>& args,
                     const fs::path& errTo = {})
-        : m_out(dir / "capture.out"), m_err(errTo.empty() ? dir / "capture.err" : errTo) {
+        : CCaptureProcess(dir, args, ErrorTo(errTo)) {}
+    CCaptureProcess(const fs::path& dir, const std::vector<std::string>& args,
+                    const SChildStreams& streams)
+        : m_out(streams.outTo.empty() ? dir / "capture.out" : streams.outTo),
+          m_err(streams.errTo.empty() ? dir / "capture.err" : streams.errTo) {
         const char* pBin = std::getenv("VOMAR_BIN_DIR");
         std::vector<std::string> all{std::string(pBin ? pBin : "../bin") + "/vomar-capture"};
         all.insert(all.end(), args.begin(), args.end());
@@ -50,12 +67,23 @@ class CCaptureProcess {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        if (streams.nOutFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, streams.nOutFd, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(),
-                                         O_WRONLY | O_CREAT | (errTo.empty() ? O_TRUNC : 0), 0644);
+                                         O_WRONLY | O_CREAT | (streams.errTo.empty() ? O_TRUNC : 0),
+                                         0644);
+        if (streams.nClosed >= 0)
+            posix_spawn_file_actions_addclose(&actions, streams.nClosed);
         m_bStarted = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
+    }
+    static SChildStreams ErrorTo(const fs::path& errTo) {
+        SChildStreams streams;
+        streams.errTo = errTo;
+        return streams;
     }
     ~CCaptureProcess() {
         if (m_bStarted) {
@@ -89,7 +117,6 @@ class CCaptureProcess {
         int status = 0;
         return m_bStarted && ::waitpid(m_pid, &status, WNOHANG) == 0;
     }
-
     std::string Out() const { return ReadFile(m_out); }
     std::string Err() const { return ReadFile(m_err); }
 
@@ -249,7 +276,7 @@ TEST(CaptureProgram, StatusLineOnATerminalOnly) {
 }
 
 TEST(CaptureProgram, SignalEndsTheRunWithEveryRecordSoFar) {
-    for (const int nSignal : {SIGTERM, SIGINT}) {
+    for (const int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(nSignal);
         CLineSimProcess sim({"bulk", "--bytes", "100000000", "--rate", "20000"});
         ASSERT_TRUE(sim.Ready());
@@ -306,17 +333,198 @@ TEST(CaptureProgram, PortThatFailsToOpenIsNamedWithItsReason) {
     }
 }
 
-TEST(CaptureProgram, FileThatCannotBeWrittenIsNamedWithItsReason) {
+// A folder no one may write: a small file system mounted read-only where
+// the test may mount, else a folder without write permission (which does
+// not stop root). Empty when neither works.
+fs::path ReadOnlyFolder(const CSmallTmpfs& tmpfs, const fs::path& scratch) {
+    if (tmpfs.Ok() &&
+        ::mount(nullptr, tmpfs.Dir().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+        return tmpfs.Dir();
+    if (::geteuid() == 0)
+        return {};
+    const fs::path dir = scratch / "read-only";
+    fs::create_directory(dir);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    return dir;
+}
+
+// A capture file that cannot be made is found before the capture starts:
+// the run ends at once, long before its duration, with the file and the
+// reason named, and leaves nothing behind.
+TEST(CaptureProgram, FileThatCannotBeCreatedIsRefusedBeforeTheCapture) {
     CLineSimProcess sim({"demo", "--cycles", "0", "--baud", "115200"});
     ASSERT_TRUE(sim.Ready());
     const fs::path ini = WriteSettings(sim);
-    const std::string strBase = (sim.Dir() / "missing-folder" / "run").string();
+    CSmallTmpfs tmpfs("64k");
+    const fs::path readOnly = ReadOnlyFolder(tmpfs, sim.Dir());
+    fs::create_directory(sim.Dir() / "taken.BIN");
+    struct SCase {
+        fs::path base;
+        const char* pReason;
+    } const cases[] = {
+        {sim.Dir() / "missing-folder" / "run", "No such file or directory"},
+        {readOnly / "run", readOnly == tmpfs.Dir() ? "Read-only file system" : "Permission denied"},
+        {sim.Dir() / "taken", "Is a directory"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.base);
+        if (c.base == "run") {
+            std::fprintf(stderr, "no read-only folder here: %s\n", tmpfs.Reason().c_str());
+            continue;
+        }
+        CCaptureProcess capture(sim.Dir(), {"--settings", ini.string(), "--duration", "3600",
+                                            "--out", c.base.string()});
+        ASSERT_EQ(capture.Wait(), 1);
+        EXPECT_NE(capture.Err().find(c.base.string() + ".BIN cannot be created: " + c.pReason),
+                  std::string::npos)
+            << capture.Err();
+        EXPECT_FALSE(fs::exists(c.base.string() + ".TXT"));
+    }
+}
+
+// A log that cannot be written ends the run with a message naming standard
+// output and the reason, status 1, and the capture files written; what
+// reached the log is whole lines.
+TEST(CaptureProgram, LogThatCannotBeWrittenIsNamedAndTheFilesAreWritten) {
+    CSmallTmpfs tmpfs("64k");
+    const struct {
+        const char* pOutput;
+        const char* pMessage;
+    } cases[] = {
+        {"/dev/full", "the log on standard output (/dev/full) cannot be written: No space left "
+                      "on device"},
+        {"closed pipe", "the log on standard output cannot be written: Broken pipe"},
+        {"full disk", "cannot be written: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pOutput);
+        const bool bFullDisk = std::string(c.pOutput) == "full disk";
+        if (bFullDisk && !tmpfs.Ok()) {
+            std::fprintf(stderr, "no full disk here: %s\n", tmpfs.Reason().c_str());
+            continue;
+        }
+        CLineSimProcess sim({"bulk", "--bytes", "100000000", "--rate", "20000"});
+        ASSERT_TRUE(sim.Ready());
+        const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=1000000\n");
+        const fs::path base = sim.Dir() / "kept";
+        int pipe[2] = {-1, -1};
+        SChildStreams streams;
+        if (bFullDisk) {
+            streams.outTo = tmpfs.Dir() / "log.txt";
+        } else if (std::string(c.pOutput) == "/dev/full") {
+            streams.outTo = "/dev/full";
+        } else {
+            ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+            ::close(pipe[0]);
+            streams.nOutFd = pipe[1];
+        }
+        CCaptureProcess capture(
+            sim.Dir(),
+            {"--settings", ini.string(), "--duration", "3600", "--log", "--out", base.string()},
+            streams);
+        if (pipe[1] >= 0)
+            ::close(pipe[1]);
+        ASSERT_EQ(capture.Wait(), 1);
+        EXPECT_NE(capture.Err().find(c.pMessage), std::string::npos) << capture.Err();
+        const std::vector<ComRecord> records = LoadCapture(base);
+        EXPECT_GT(records.size(), 0u);
+        ExpectBulkStream(records);
+        EXPECT_TRUE(fs::exists(base.string() + ".TXT"));
+        if (bFullDisk) {
+            const std::string strLog = capture.Out();
+            ASSERT_GT(strLog.size(), 1000u);
+            EXPECT_EQ(strLog.substr(strLog.size() - 2), "\r\n");
+            EXPECT_LT(static_cast<size_t>(std::count(strLog.begin(), strLog.end(), '\n')),
+                      records.size());
+        }
+    }
+}
+
+// A flood at the pseudo-terminals' full speed, ended by SIGTERM as soon as
+// the log has begun: the run ends, its files are whole, and every record of
+// the capture is in the log, or the message says how many are not.
+TEST(CaptureProgram, SignalDuringAFloodEndsTheRunWithWholeFiles) {
+    CLineSimProcess sim({"bulk", "--bytes", "4000000000"});
+    ASSERT_TRUE(sim.Ready());
+    const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=1024000\n");
+    const fs::path base = sim.Dir() / "flood";
     CCaptureProcess capture(sim.Dir(),
-                            {"--settings", ini.string(), "--duration", "0.3", "--out", strBase});
-    ASSERT_EQ(capture.Wait(), 1);
-    EXPECT_NE(capture.Err().find(strBase + ".BIN cannot be created: No such file or directory"),
-              std::string::npos)
-        << capture.Err();
+                            {"--settings", ini.string(), "--log", "--out", base.string()});
+    const auto bound = std::chrono::steady_clock::now() + 20s;
+    while (capture.IsRunning() && fs::file_size(sim.Dir() / "capture.out") == 0 &&
+           std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(1ms);
+    capture.Signal(SIGTERM);
+    const int nExit = capture.Wait();
+    ASSERT_TRUE(nExit == 0 || nExit == 1) << nExit << " " << capture.Err();
+    const std::vector<ComRecord> records = LoadCapture(base);
+    EXPECT_EQ(fs::file_size(base.string() + ".BIN") % 32, 0u);
+    const std::string strLog = capture.Out();
+    ASSERT_FALSE(strLog.empty());
+    EXPECT_EQ(strLog.substr(strLog.size() - 2), "\r\n");
+    long long llShort = 0;
+    const std::string strErr = capture.Err();
+    const size_t nAt = strErr.find("ends ");
+    if (nExit == 1) {
+        ASSERT_NE(nAt, std::string::npos) << strErr;
+        llShort = std::stoll(strErr.substr(nAt + 5));
+        EXPECT_NE(strErr.find("records short of the capture"), std::string::npos) << strErr;
+    } else {
+        EXPECT_EQ(strErr, "");
+    }
+    EXPECT_EQ(static_cast<long long>(std::count(strLog.begin(), strLog.end(), '\n')) + llShort,
+              static_cast<long long>(records.size()));
+}
+
+// Started with standard input, output or error closed, vomar-capture opens
+// its ports on other numbers: nothing of its log, status line or messages
+// goes out on a monitored line. The test owns both lines' other ends.
+TEST(CaptureProgram, ClosedStandardDescriptorSendsNothingOnTheLines) {
+    for (const int nClosed : {0, 1, 2}) {
+        SCOPED_TRACE(nClosed);
+        CPtyPair lines[2];
+        char dir[] = "/tmp/vomar-capture-closed-XXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        const fs::path ini = fs::path(dir) / "capture.ini";
+        std::ofstream(ini) << "[Geraete]\nCOM1=" << lines[0].SlavePath()
+                           << "\nCOM2=" << lines[1].SlavePath() << "\n";
+        for (CPtyPair& line : lines) {
+            ASSERT_TRUE(line.Ok());
+            termios tio{};
+            ASSERT_EQ(::tcgetattr(line.SlaveKeep(), &tio), 0);
+            ::cfmakeraw(&tio);
+            // The port's own setting changes this, after it has emptied the
+            // line on opening: the sign that it reads.
+            tio.c_iflag = 0;
+            ASSERT_EQ(::tcsetattr(line.SlaveKeep(), TCSANOW, &tio), 0);
+        }
+        const fs::path base = fs::path(dir) / "closed";
+        SChildStreams streams;
+        streams.nClosed = nClosed;
+        // Long enough for a few status lines, which a terminal on
+        // descriptor 2 would get.
+        CCaptureProcess capture(
+            dir, {"--settings", ini.string(), "--duration", "2", "--log", "--out", base.string()},
+            streams);
+        const auto isSetUp = [](const CPtyPair& line) {
+            termios tio{};
+            return ::tcgetattr(line.SlaveKeep(), &tio) == 0 && tio.c_iflag != 0;
+        };
+        const auto bound = std::chrono::steady_clock::now() + 20s;
+        while (capture.IsRunning() && !(isSetUp(lines[0]) && isSetUp(lines[1])) &&
+               std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(lines[0].Write("ping") && lines[1].Write("pong"));
+        ASSERT_EQ(capture.Wait(), 0) << capture.Err();
+        EXPECT_EQ(LoadCapture(base).size(), 8u);
+        for (CPtyPair& line : lines) {
+            ::fcntl(line.Master(), F_SETFL, O_NONBLOCK);
+            char sent[4096];
+            const ssize_t n = ::read(line.Master(), sent, sizeof sent);
+            EXPECT_LE(n, 0) << std::string(sent, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        }
+        fs::remove_all(dir);
+    }
 }
 
 TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
@@ -327,6 +535,9 @@ TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
     } const cases[] = {
         {{"--out", "x", "--bogus"}, "unknown option '--bogus'"},
         {{"--out"}, "--out needs a value"},
+        {{"--out", ""}, "--out needs a value"},
+        {{"--out", "/tmp/"}, "--out: '/tmp/' has no file name"},
+        {{"--out", "/tmp/.."}, "--out: '/tmp/..' has no file name"},
         {{"--out", "x", "--baud", "fast"}, "--baud: 'fast' is not a positive whole number"},
         {{"--out", "x", "--baud", "0"}, "--baud: '0' is not a positive whole number"},
         {{"--out", "x", "--duration", "-2"}, "--duration: '-2' is not a positive number"},
