@@ -12,6 +12,8 @@
 #include <asm/termbits.h>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
@@ -24,6 +26,7 @@
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -191,6 +194,82 @@ TEST(LineSim, StopsOnSigintAndSigtermInEveryMode) {
         }
     }
     ::unlink(scriptPath);
+}
+
+// Started with standard input, output or error closed, the simulator makes
+// its lines on other numbers: the device paths it prints never arrive on a
+// line, which carries exactly the script's bytes.
+TEST(LineSim, ClosedStandardDescriptorPutsNothingOnTheLines) {
+    char dir[] = "/tmp/vomar-linesim-closed-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const fs::path script = fs::path(dir) / "script";
+    std::ofstream(script) << "1 0 \"ping\"\n2 0 \"pong\"\n";
+    const char* pBin = std::getenv("VOMAR_BIN_DIR");
+    for (const int nClosed : {0, 1, 2}) {
+        SCOPED_TRACE(nClosed);
+        const fs::path links[2] = {fs::path(dir) / "com1", fs::path(dir) / "com2"};
+        std::vector<std::string> args{std::string(pBin ? pBin : "../bin") + "/vomar-linesim",
+                                      "--port1",
+                                      links[0].string(),
+                                      "--port2",
+                                      links[1].string(),
+                                      "--wait-open",
+                                      "script",
+                                      script.string()};
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, nClosed);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 1000 && !(fs::is_symlink(links[0]) && fs::is_symlink(links[1])); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        // Open both as a monitor does; the simulator's end, once the script is
+        // done, ends the reading.
+        int fds[2];
+        for (int p = 0; p < 2; ++p) {
+            fds[p] = ::open(links[p].c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(fds[p], 0) << links[p];
+            termios2 tio{};
+            ASSERT_EQ(::ioctl(fds[p], TCGETS2, &tio), 0);
+            tio.c_iflag ^= IGNBRK;
+            ASSERT_EQ(::ioctl(fds[p], TCSETS2, &tio), 0);
+        }
+        // Both at once: the simulator ends once both lines are read.
+        std::string received[2];
+        pollfd polls[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+        while (::poll(polls, 2, 10000) > 0) {
+            bool bOpen = false;
+            for (int p = 0; p < 2; ++p) {
+                char chunk[256];
+                const ssize_t n = polls[p].revents != 0 ? ::read(fds[p], chunk, sizeof chunk) : 0;
+                if (n > 0) {
+                    received[p].append(chunk, static_cast<size_t>(n));
+                }
+                if (polls[p].revents != 0 && n <= 0) {
+                    polls[p].fd = -1; // the simulator's end of the line is gone
+                }
+                bOpen = bOpen || polls[p].fd >= 0;
+            }
+            if (!bOpen) {
+                break;
+            }
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(received[0], "ping");
+        EXPECT_EQ(received[1], "pong");
+    }
+    fs::remove_all(dir);
 }
 
 // A command line the simulator cannot use ends it at once with status 2
