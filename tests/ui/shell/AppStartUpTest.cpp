@@ -219,6 +219,34 @@ TEST_F(AppStartUpTest, SignalAtAnyMomentOfStartUpEndsTheProgramAndSavesTheSettin
     }
 }
 
+// Started with standard input, output or error closed, the program keeps
+// running with that number on /dev/null: its signal socket, which took the
+// number before, got Qt's messages (the start-up messages, the port
+// failures) and, depending on the end, ended the program within a moment.
+// It then ends on SIGTERM as ever.
+TEST_F(AppStartUpTest, ClosedStandardDescriptorKeepsItRunningUntilASignal) {
+    for (const int nClosed : {0, 1, 2}) {
+        SCOPED_TRACE(nClosed);
+        m_dir.WriteFile("VOMAR.INI", TestSettings("/nonexistent/a", "/nonexistent/b", ""));
+        QProcess process;
+        process.setChildProcessModifier([nClosed] { ::close(nClosed); });
+        Start(process, {"-Embedding"}, Offscreen());
+        QDeadlineTimer started(10000);
+        while (!Catches(process.processId(), SIGTERM) && !started.hasExpired())
+            QThread::usleep(200);
+        ASSERT_TRUE(Catches(process.processId(), SIGTERM));
+        const std::string strFd =
+            "/proc/" + std::to_string(process.processId()) + "/fd/" + std::to_string(nClosed);
+        EXPECT_EQ(std::filesystem::read_symlink(strFd).string(), "/dev/null");
+        // The moment it ended in before.
+        EXPECT_FALSE(process.waitForFinished(1500)) << "ended by itself";
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+}
+
 // The same inside one process, where the moment is exact: the signal comes
 // before start-up, when the first box to open is the picture's (OEM.BMP is
 // missing), or while the first port's box is open (the second one's then
