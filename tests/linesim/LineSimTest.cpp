@@ -208,24 +208,17 @@ TEST(LineSim, ClosedStandardDescriptorPutsNothingOnTheLines) {
     for (const int nClosed : {0, 1, 2}) {
         SCOPED_TRACE(nClosed);
         const fs::path links[2] = {fs::path(dir) / "com1", fs::path(dir) / "com2"};
-        std::vector<std::string> args{std::string(pBin ? pBin : "../bin") + "/vomar-linesim",
-                                      "--port1",
-                                      links[0].string(),
-                                      "--port2",
-                                      links[1].string(),
-                                      "--wait-open",
-                                      "script",
-                                      script.string()};
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
+        std::string strSim = std::string(pBin ? pBin : "../bin") + "/vomar-linesim";
+        std::string strLinks[2] = {links[0].string(), links[1].string()};
+        std::string strScript = script.string();
+        char port1[] = "--port1", port2[] = "--port2", wait[] = "--wait-open", mode[] = "script";
+        char* argv[] = {strSim.data(), port1, strLinks[0].data(), port2,  strLinks[1].data(),
+                        wait,          mode,  strScript.data(),   nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, nClosed);
         pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         for (int i = 0; i < 1000 && !(fs::is_symlink(links[0]) && fs::is_symlink(links[1])); ++i) {
             std::this_thread::sleep_for(10ms);
