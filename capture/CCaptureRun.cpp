@@ -34,9 +34,9 @@ void CCaptureRun::Follow() {
         ++m_llRecords[record.port == nFirstPort ? 0 : 1];
         if (record.value > 255)
             ++m_llEvents;
-        if (m_pLog)
-            AppendLogLine(m_strBlock, record, CounterFrequency());
     }
+    if (m_pLog && nCount > m_nSeen)
+        AppendLogLines(m_strBlock, pRecords + m_nSeen, nCount - m_nSeen, CounterFrequency());
     m_nSeen = nCount;
     if (m_pLog && !m_bLogClosed && !m_strBlock.empty()) {
         if (std::fwrite(m_strBlock.data(), 1, m_strBlock.size(), m_pLog) != m_strBlock.size() ||

@@ -4,6 +4,7 @@
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -129,6 +130,20 @@ size_t PutLogLine(char* pLine, const ComRecord& record, int64_t llFrequency) {
 void AppendLogLine(std::string& strBlock, const ComRecord& record, int64_t llFrequency) {
     char line[kMaxLogLine];
     strBlock.append(line, PutLogLine(line, record, llFrequency));
+}
+
+void AppendLogLines(std::string& strBlock, const ComRecord* pRecords, int nRecords,
+                    int64_t llFrequency) {
+    // Room for a slice's worst case at a time, cut back to what was written.
+    constexpr int kSlice = 512;
+    for (int nFrom = 0; nFrom < nRecords; nFrom += kSlice) {
+        const int nTo = std::min(nRecords, nFrom + kSlice);
+        size_t nUsed = strBlock.size();
+        strBlock.resize(nUsed + static_cast<size_t>(nTo - nFrom) * kMaxLogLine);
+        for (int i = nFrom; i < nTo; ++i)
+            nUsed += PutLogLine(strBlock.data() + nUsed, pRecords[i], llFrequency);
+        strBlock.resize(nUsed);
+    }
 }
 
 std::string LogGapLine(int64_t llMissing) {

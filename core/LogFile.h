@@ -20,6 +20,9 @@ constexpr size_t kMaxLogLine = 128;
 size_t PutLogLine(char* pLine, const ComRecord& record, int64_t llFrequency);
 // The same line appended to strBlock.
 void AppendLogLine(std::string& strBlock, const ComRecord& record, int64_t llFrequency);
+// The lines of nRecords records appended to strBlock, written in place.
+void AppendLogLines(std::string& strBlock, const ComRecord* pRecords, int nRecords,
+                    int64_t llFrequency);
 
 // The line that stands in the log where llMissing records are not: they
 // were turned away because the writer could not keep up. It holds no ';',
