@@ -13,22 +13,23 @@
 namespace {
 
 constexpr auto kStatusInterval = std::chrono::milliseconds(250);
+constexpr size_t kLogBlock = 1024 * 1024;
+constexpr auto kLogInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
 CCaptureRun::CCaptureRun(CCaptureControl& capture, CHeadlessHost& host, std::FILE* pLog,
                          std::FILE* pStatus)
     : m_capture(capture), m_host(host), m_pLog(pLog), m_pStatus(pStatus),
-      m_lastStatus(Clock::now()) {}
+      m_lastStatus(Clock::now()), m_lastLogWrite(m_lastStatus) {}
 
-void CCaptureRun::Follow() {
+void CCaptureRun::Follow(bool bFinal) {
     // A trigger's start begins the capture again in the other buffer.
     if (m_host.TakeCleared() || m_capture.GetCount() < m_nSeen)
         m_nSeen = 0;
     const ComRecord* pRecords = m_capture.GetCurrentBuffer();
     const int nCount = m_capture.GetCount();
     const int nFirstPort = m_capture.GetSettings().m_nFirstPort;
-    m_strBlock.clear();
     for (int i = m_nSeen; i < nCount; ++i) {
         const ComRecord& record = pRecords[i];
         ++m_llRecords[record.port == nFirstPort ? 0 : 1];
@@ -38,11 +39,18 @@ void CCaptureRun::Follow() {
     if (m_pLog && nCount > m_nSeen)
         AppendLogLines(m_strBlock, pRecords + m_nSeen, nCount - m_nSeen, CounterFrequency());
     m_nSeen = nCount;
-    if (m_pLog && !m_bLogClosed && !m_strBlock.empty()) {
-        if (std::fwrite(m_strBlock.data(), 1, m_strBlock.size(), m_pLog) != m_strBlock.size() ||
-            std::fflush(m_pLog) != 0)
-            m_bLogClosed = true;
-    }
+    // Lines go out in large blocks, and at least every few ticks, so a
+    // reader of the pipe sees them soon.
+    if (!m_pLog || m_bLogClosed || m_strBlock.empty())
+        return;
+    const auto now = Clock::now();
+    if (!bFinal && m_strBlock.size() < kLogBlock && now - m_lastLogWrite < kLogInterval)
+        return;
+    m_lastLogWrite = now;
+    if (std::fwrite(m_strBlock.data(), 1, m_strBlock.size(), m_pLog) != m_strBlock.size() ||
+        std::fflush(m_pLog) != 0)
+        m_bLogClosed = true;
+    m_strBlock.clear();
 }
 
 void CCaptureRun::ShowStatus(bool bFinal) {

@@ -14,8 +14,10 @@ class CCaptureRun {
   public:
     CCaptureRun(CCaptureControl& capture, CHeadlessHost& host, std::FILE* pLog, std::FILE* pStatus);
 
-    // Takes the records stored since the last call.
-    void Follow();
+    // Takes the records stored since the last call. Their log lines are
+    // written in large blocks, at the latest a tenth of a second after they
+    // came, and all of them with bFinal.
+    void Follow(bool bFinal = false);
     // The status line, at most a few times a second unless bFinal; the
     // final one ends the line.
     void ShowStatus(bool bFinal);
@@ -40,6 +42,7 @@ class CCaptureRun {
     std::string m_strBlock;
     bool m_bLogClosed = false;
     Clock::time_point m_lastStatus;
+    Clock::time_point m_lastLogWrite;
     int64_t m_llLastTotal = 0;
     double m_dRate = 0;
 };

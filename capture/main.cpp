@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         20);
     // What the readers had posted still belongs to the capture.
     capture.ClosePorts();
-    run.Follow();
+    run.Follow(true);
     run.ShowStatus(true);
     const bool bWritten = options.m_strOut.empty() || run.WriteFiles(options.m_strOut);
     capture.OnClose();
