@@ -66,8 +66,7 @@ void CCaptureRun::LogRecords(int nFrom, int nTo) {
             return;
         }
         m_strBlock.clear();
-        for (int i = nBlock; i < nEnd; ++i)
-            AppendLogLine(m_strBlock, pRecords[i], CounterFrequency());
+        AppendLogLines(m_strBlock, pRecords + nBlock, nEnd - nBlock, CounterFrequency());
         const size_t nWritten = m_pLog->Write(m_strBlock, deadline);
         if (nWritten < m_strBlock.size()) {
             // One line a record.

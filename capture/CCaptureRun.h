@@ -25,7 +25,8 @@ class CCaptureRun {
 
     static constexpr std::chrono::milliseconds kLogGrace{1000};
 
-    // Takes the records stored since the last call.
+    // Takes the records stored since the last call and writes their log
+    // lines.
     void Follow();
     // The status line, at most a few times a second unless bFinal; the
     // final one ends the line.

@@ -18,6 +18,7 @@
 #include <new>
 #include <span>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,13 +27,24 @@ constexpr int kDefaultBufferSize = 65535;
 // so that request is taken whatever is still waiting.
 constexpr int kNoBacklogLimit = std::numeric_limits<int>::max();
 
+int LogBacklogLimit() {
+    const long nPages = ::sysconf(_SC_PHYS_PAGES);
+    const long nPageSize = ::sysconf(_SC_PAGESIZE);
+    if (nPages <= 0 || nPageSize <= 0)
+        return CCaptureControl::kLogBacklogLimit;
+    const int64_t llEighth = static_cast<int64_t>(nPages) * nPageSize / 8;
+    return static_cast<int>(std::min<int64_t>(CCaptureControl::kLogBacklogLimit,
+                                              llEighth / static_cast<int64_t>(sizeof(ComRecord))));
+}
+
 } // namespace
 
 CCaptureControl::CCaptureControl(CCaptureHost& host, bool bHighResCounter)
     : m_bHighResCounter(bHighResCounter),
       m_llFrequency(bHighResCounter ? CTimeSource::kHighResFrequency
                                     : CTimeSource::kMillisecondFrequency),
-      m_host(host), m_timeSource(bHighResCounter), m_readerIntake(host, [this] { DrainIntake(); }),
+      m_nLogBacklogLimit(LogBacklogLimit()), m_host(host), m_timeSource(bHighResCounter),
+      m_readerIntake(host, [this] { DrainIntake(); }),
       m_refreshSend(host, [this](int nFirst, int nLast) { OnShowRecords(nFirst, nLast); }) {}
 
 CCaptureControl::~CCaptureControl() {
@@ -291,13 +303,16 @@ void CCaptureControl::StoreRecord(ComRecord& record) {
         record.sinceStart = llRaw - m_llStart1;
         record.delta = llRaw - m_llLast1;
         m_llLast1 = llRaw;
-        m_llLineEvents1 += IsLineEvent(record.value) ? 1 : 0;
     } else {
         record.sinceStart = llRaw - m_llStart2;
         record.delta = llRaw - m_llLast2;
         m_llLast2 = llRaw;
-        m_llLineEvents2 += IsLineEvent(record.value) ? 1 : 0;
     }
+    // Every line event's value lies above the bytes: a received byte, the
+    // bulk of all records, costs no look-up.
+    if (record.value > 255 && IsLineEvent(record.value))
+        ++(record.port == static_cast<uint8_t>(m_pSettings->m_nFirstPort) ? m_llLineEvents1
+                                                                          : m_llLineEvents2);
     record.firstPort = static_cast<uint8_t>(m_pSettings->m_nFirstPort);
     record.secondPort = static_cast<uint8_t>(m_pSettings->m_nSecondPort);
     record.displayMode = static_cast<uint8_t>(CurrentDisplayMode());

@@ -31,8 +31,11 @@ class CCaptureControl : public CWorkerOwner {
     static constexpr int kRefreshTimerMs = 50;
     static constexpr int kShowChunk = 2049;
     // Records the log writer may have waiting before further requests are
-    // turned away (64 MiB of copies, about a second of writing).
-    static constexpr int kLogBacklogLimit = 2 * 1024 * 1024;
+    // turned away: 256 MiB of copies, some three seconds of two ports at
+    // 1.2 MB/s for a writer that gets no time at all, and many minutes of
+    // any real line. A machine with less than 2 GiB gives an eighth of its
+    // memory instead.
+    static constexpr int kLogBacklogLimit = 8 * 1024 * 1024;
 
     CCaptureControl(CCaptureHost& host, bool bHighResCounter = true);
     ~CCaptureControl() override;
@@ -234,7 +237,7 @@ class CCaptureControl : public CWorkerOwner {
     // Records that could not be handed to the log writer since the user was
     // last told, and the most the writer may have waiting.
     int64_t m_llNotLogged = 0;
-    int m_nLogBacklogLimit = kLogBacklogLimit;
+    int m_nLogBacklogLimit;
 
     CCaptureHost& m_host;
     CTimeSource m_timeSource;

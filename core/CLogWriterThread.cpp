@@ -13,16 +13,30 @@ bool CLogWriterThread::Enqueue(const std::string& strFileName, const ComRecord* 
                                int nRecords, int nBacklogLimit) {
     if (nRecords <= 0)
         return true;
+    std::vector<ComRecord> copy;
     {
         std::lock_guard lock(m_mutexQueue);
-        if (m_nPending > 0 && static_cast<int64_t>(m_nPending) + nRecords > nBacklogLimit)
+        if (m_nPending > 0 && static_cast<int64_t>(m_nPending) + nRecords > nBacklogLimit) {
+            // The gap goes where the records would have gone; refusals in a
+            // row make one gap.
+            if (m_queue.size() > 1 && m_queue.back().records.empty() &&
+                m_queue.back().strFileName == strFileName)
+                m_queue.back().llMissingBefore += nRecords;
+            else
+                m_queue.push_back(CRequest{strFileName, {}, nRecords});
+            m_cvQueue.notify_all();
             return false;
+        }
+        if (!m_spareCopies.empty()) {
+            copy = std::move(m_spareCopies.back());
+            m_spareCopies.pop_back();
+        }
     }
     // The copy is made outside the lock, so the writer is never held up by it.
-    CRequest request{strFileName, std::vector<ComRecord>(pRecords, pRecords + nRecords)};
+    copy.assign(pRecords, pRecords + nRecords);
     {
         std::lock_guard lock(m_mutexQueue);
-        m_queue.push_back(std::move(request));
+        m_queue.push_back(CRequest{strFileName, std::move(copy), 0});
         m_nPending += nRecords;
     }
     m_cvQueue.notify_all();
@@ -60,7 +74,7 @@ void CLogWriterThread::Run() {
         try {
             AppendLogRecords(pRequest->strFileName, pRequest->records.data(),
                              static_cast<int>(pRequest->records.size()), m_llFrequency, m_bStop,
-                             nError);
+                             nError, pRequest->llMissingBefore, &m_strBlock);
         } catch (...) {
             // Out of memory for the lines: this request is lost, the next
             // one may fare better.
@@ -75,7 +89,10 @@ void CLogWriterThread::Run() {
         }
         {
             std::lock_guard lock(m_mutexQueue);
-            m_nPending -= static_cast<int>(m_queue.front().records.size());
+            std::vector<ComRecord>& records = m_queue.front().records;
+            m_nPending -= static_cast<int>(records.size());
+            if (records.capacity() > 0 && m_spareCopies.size() < kSpareCopies)
+                m_spareCopies.push_back(std::move(records));
             m_queue.pop_front();
         }
         m_cvQueue.notify_all();

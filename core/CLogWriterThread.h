@@ -30,9 +30,10 @@ class CLogWriterThread : public CWorkerThread {
     ~CLogWriterThread() override;
 
     // Queues a copy of nRecords records for the file strFileName. Refused
-    // (false, nothing queued) when records are still waiting and these
-    // would bring them above nBacklogLimit; a request that finds the writer
-    // idle is always taken.
+    // (false) when records are still waiting and these would bring them
+    // above nBacklogLimit; a request that finds the writer idle is always
+    // taken. Records refused are not lost without a trace: the file gets
+    // the gap line of LogGapLine in their place, one for a run of refusals.
     bool Enqueue(const std::string& strFileName, const ComRecord* pRecords, int nRecords,
                  int nBacklogLimit);
     // Records queued or being written.
@@ -47,8 +48,12 @@ class CLogWriterThread : public CWorkerThread {
   private:
     struct CRequest {
         std::string strFileName;
-        std::vector<ComRecord> records;
+        std::vector<ComRecord> records; // none for a gap alone
+        int64_t llMissingBefore = 0;    // records refused just before these
     };
+    // Copies that were written keep their memory for the next requests, so
+    // a full buffer's copy costs no fresh pages; a few are enough.
+    static constexpr size_t kSpareCopies = 2;
 
     const int64_t m_llFrequency;
     const FailureReport m_reportFailure;
@@ -59,4 +64,7 @@ class CLogWriterThread : public CWorkerThread {
     std::condition_variable m_cvQueue;
     std::deque<CRequest> m_queue; // the front one is being written
     int m_nPending = 0;
+    std::vector<std::vector<ComRecord>> m_spareCopies; // under m_mutexQueue
+    // The writer's thread alone: the block its lines are gathered in.
+    std::string m_strBlock;
 };

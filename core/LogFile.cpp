@@ -1,11 +1,15 @@
 #include "core/LogFile.h"
 
+#include "render/DecimalDigits.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,48 +27,41 @@ void CutFileAt(int fd, off_t llLength) {
 // and a file without a line end that near is no log to repair.
 constexpr off_t kRepairWindow = 64 * 1024;
 
-// "%05ld" for the non-negative indexes a buffer gives, without going
-// through the printf machinery for every line.
-void AppendIndex(std::string& strOut, int32_t nIndex) {
-    if (nIndex < 0) {
-        char text[16];
-        const int n = std::snprintf(text, sizeof text, "%05ld", static_cast<long>(nIndex));
-        strOut.append(text, static_cast<size_t>(n));
-        return;
+// Field 4 with its own ';' and field 5, for each display mode (any other
+// mode takes the ASCII word) and time base; the names are the renderers'.
+struct SModeAndBase {
+    char text[32];
+    uint8_t nLength;
+};
+constexpr int kTimeBases = 7;
+const auto kModeAndBase = [] {
+    std::array<std::array<SModeAndBase, kTimeBases + 1>, 3> table{};
+    const std::string_view words[3] = {"Hexadezimal;", "Reine Hexanzeige;", "ASCII;"};
+    for (size_t nMode = 0; nMode < 3; ++nMode) {
+        for (int nBase = 0; nBase <= kTimeBases; ++nBase) {
+            // The last entry serves every time base without a name.
+            const std::string_view name = TimeBaseNameText(nBase < kTimeBases ? nBase : -1);
+            SModeAndBase& entry = table[nMode][static_cast<size_t>(nBase)];
+            std::memcpy(entry.text, words[nMode].data(), words[nMode].size());
+            std::memcpy(entry.text + words[nMode].size(), name.data(), name.size());
+            entry.nLength = static_cast<uint8_t>(words[nMode].size() + name.size());
+        }
     }
-    char digits[12];
-    int n = 0;
-    uint32_t v = static_cast<uint32_t>(nIndex);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int pad = n; pad < 5; ++pad)
-        strOut.push_back('0');
-    while (n > 0)
-        strOut.push_back(digits[--n]);
+    return table;
+}();
+
+const SModeAndBase& ModeAndBase(int nMode, int nTimeBase) {
+    const size_t nRow = nMode == DISPLAY_HEX ? 0 : nMode == DISPLAY_PURE_HEX ? 1 : 2;
+    const size_t nColumn =
+        nTimeBase >= 0 && nTimeBase < kTimeBases ? static_cast<size_t>(nTimeBase) : kTimeBases;
+    return kModeAndBase[nRow][nColumn];
 }
 
-void AppendSmall(std::string& strOut, unsigned nValue) {
-    char digits[4];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + nValue % 10);
-        nValue /= 10;
-    } while (nValue != 0);
-    while (n > 0)
-        strOut.push_back(digits[--n]);
-}
-
-const char* ModeWord(int nMode) {
-    switch (nMode) {
-    case DISPLAY_HEX:
-        return "Hexadezimal;";
-    case DISPLAY_PURE_HEX:
-        return "Reine Hexanzeige;";
-    default:
-        return "ASCII;";
-    }
+// The texts are a few characters long: a loop beats a call of memcpy.
+char* Put(char* p, std::string_view text) {
+    for (const char c : text)
+        *p++ = c;
+    return p;
 }
 
 bool WriteAll(int fd, const std::string& strData) {
@@ -109,49 +106,91 @@ void CutToLastWholeLine(int fd) {
 
 } // namespace
 
+size_t PutLogLine(char* pLine, const ComRecord& record, int64_t llFrequency) {
+    char* p = Put(pLine, ValueText(record.displayMode, record.value));
+    *p++ = ';';
+    p = PutZeroFilled(p, record.index, 5);
+    *p++ = ';';
+    p = PutZeroFilled(p, record.port, 1);
+    *p++ = ';';
+    // A whole entry is copied, of a size known here, which is cheaper than
+    // just its characters; the line has room for it.
+    const SModeAndBase& modeAndBase = ModeAndBase(record.displayMode, record.timeBase);
+    std::memcpy(p, modeAndBase.text, sizeof modeAndBase.text);
+    p += modeAndBase.nLength;
+    *p++ = ';';
+    p = PutTimeStamp(p, record.delta, record.timeBase, llFrequency);
+    *p++ = ';';
+    p = PutAbsoluteTime(p, record.sinceStart, llFrequency);
+    *p++ = '\r';
+    *p++ = '\n';
+    return static_cast<size_t>(p - pLine);
+}
+
 void AppendLogLine(std::string& strBlock, const ComRecord& record, int64_t llFrequency) {
-    strBlock += FormatValue(record.displayMode, record.value);
-    strBlock.push_back(';');
-    AppendIndex(strBlock, record.index);
-    strBlock.push_back(';');
-    AppendSmall(strBlock, record.port);
-    strBlock.push_back(';');
-    strBlock += ModeWord(record.displayMode);
-    strBlock += GetTimeBaseName(record.timeBase);
-    strBlock.push_back(';');
-    strBlock += FormatTimeStamp(record.delta, record.timeBase, llFrequency);
-    strBlock.push_back(';');
-    strBlock += FormatAbsoluteTime(record.sinceStart, llFrequency);
-    strBlock += "\r\n";
+    char line[kMaxLogLine];
+    strBlock.append(line, PutLogLine(line, record, llFrequency));
+}
+
+void AppendLogLines(std::string& strBlock, const ComRecord* pRecords, int nRecords,
+                    int64_t llFrequency) {
+    // A slice of lines at a time through the stack: growing the block by a
+    // slice's worst case first would zero that room for nothing.
+    constexpr int kSlice = 128;
+    char slice[kSlice * kMaxLogLine];
+    for (int nFrom = 0; nFrom < nRecords; nFrom += kSlice) {
+        const int nTo = std::min(nRecords, nFrom + kSlice);
+        size_t nUsed = 0;
+        for (int i = nFrom; i < nTo; ++i)
+            nUsed += PutLogLine(slice + nUsed, pRecords[i], llFrequency);
+        strBlock.append(slice, nUsed);
+    }
+}
+
+std::string LogGapLine(int64_t llMissing) {
+    return "*** " + std::to_string(llMissing) +
+           " records not logged here: the log could not keep up ***\r\n";
 }
 
 int WriteLogBlocks(const ComRecord* pRecords, int nRecords, int64_t llFrequency,
                    const std::atomic<bool>& bStop,
-                   const std::function<bool(const std::string&)>& write) {
-    std::string strBlock;
-    strBlock.reserve(kLinesPerBlock * 80);
+                   const std::function<bool(const std::string&)>& write, std::string* pBlock) {
+    std::string strOwnBlock;
+    std::string& strBlock = pBlock ? *pBlock : strOwnBlock;
+    // Lines are written into the block in place: it is kept at the size of a
+    // block's worst case and cut to the lines for each hand-over.
+    constexpr size_t kBlockRoom = kLinesPerBlock * kMaxLogLine;
+    strBlock.resize(kBlockRoom);
+    size_t nUsed = 0;
+    const auto handOver = [&] {
+        strBlock.resize(nUsed);
+        const bool bWritten = write(strBlock);
+        strBlock.resize(kBlockRoom);
+        nUsed = 0;
+        return bWritten;
+    };
     int nWritten = 0;
     int nGathered = 0;
     for (int i = 0; i < nRecords; ++i) {
         if (bStop.load(std::memory_order_relaxed))
             break;
-        AppendLogLine(strBlock, pRecords[i], llFrequency);
+        nUsed += PutLogLine(strBlock.data() + nUsed, pRecords[i], llFrequency);
         ++nGathered;
         if (i % kLinesPerBlock == 0) {
-            if (!write(strBlock))
+            if (!handOver())
                 return nWritten;
             nWritten += nGathered;
             nGathered = 0;
-            strBlock.clear();
         }
     }
-    if (!strBlock.empty() && write(strBlock))
+    if (nUsed > 0 && handOver())
         nWritten += nGathered;
     return nWritten;
 }
 
 int AppendLogRecords(const std::string& strFileName, const ComRecord* pRecords, int nRecords,
-                     int64_t llFrequency, const std::atomic<bool>& bStop, int& nError) {
+                     int64_t llFrequency, const std::atomic<bool>& bStop, int& nError,
+                     int64_t llMissingBefore, std::string* pBlock) {
     nError = 0;
     // Read access only serves the repair of a broken last line; a file that
     // may only be written is written all the same.
@@ -163,19 +202,21 @@ int AppendLogRecords(const std::string& strFileName, const ComRecord* pRecords, 
         return 0;
     }
     CutToLastWholeLine(fd);
-    const int nWritten = WriteLogBlocks(pRecords, nRecords, llFrequency, bStop,
-                                        [fd, &nError](const std::string& strBlock) {
-                                            const off_t llBlockStart = RegularFileSize(fd);
-                                            if (WriteAll(fd, strBlock))
-                                                return true;
-                                            nError = errno;
-                                            // A full disk takes part of a block: the lines that did
-                                            // not fit whole go again, or the next run's first line
-                                            // is glued to a broken one.
-                                            if (llBlockStart >= 0)
-                                                CutFileAt(fd, llBlockStart);
-                                            return false;
-                                        });
+    const auto writeBlock = [fd, &nError](const std::string& strBlock) {
+        const off_t llBlockStart = RegularFileSize(fd);
+        if (WriteAll(fd, strBlock))
+            return true;
+        nError = errno;
+        // A full disk takes part of a block: the lines that did not fit
+        // whole go again, or the next run's first line is glued to a broken
+        // one.
+        if (llBlockStart >= 0)
+            CutFileAt(fd, llBlockStart);
+        return false;
+    };
+    int nWritten = 0;
+    if (llMissingBefore <= 0 || writeBlock(LogGapLine(llMissingBefore)))
+        nWritten = WriteLogBlocks(pRecords, nRecords, llFrequency, bStop, writeBlock, pBlock);
     ::close(fd);
     return nWritten;
 }

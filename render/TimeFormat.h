@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Text of tick counts: intervals in a time base, and clock readings
 // "hhhh:mm:ss.mmm". Stateless except for the counter frequency, so any thread
@@ -24,8 +26,18 @@ void SetCounterFrequency(int64_t frequency);
 int64_t CounterFrequency();
 
 // "µs", "10 µs", "1 ms", "200 ms", "1 Sec.", "1 Min.", "Absolut"; empty for
-// any other index. The micro sign is the single byte 0xB5.
+// any other index. The micro sign is the single byte 0xB5. The view is of
+// static text.
+std::string_view TimeBaseNameText(int timeBase);
 std::string GetTimeBaseName(int timeBase);
+
+// The texts below, written at p without allocating; each returns the end.
+// p must have room for the longest text: a sign and 39 digits of an
+// interval, or the 14 characters of a clock reading.
+constexpr size_t kMaxTimeStampText = 40;
+constexpr size_t kAbsoluteTimeText = 14;
+char* PutTimeStamp(char* p, int64_t ticks, int timeBase, int64_t frequency);
+char* PutAbsoluteTime(char* p, int64_t ticks, int64_t frequency);
 
 // The interval of ticks in the units of timeBase as a signed decimal number
 // (exact for every tick count; the microsecond bases of a fast counter can

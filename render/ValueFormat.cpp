@@ -1,5 +1,6 @@
 #include "render/ValueFormat.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
@@ -39,10 +40,28 @@ std::string_view ValueName(int value) {
     return kUnknownName;
 }
 
-std::string HexText(int byte) {
+// "00 " to "FF ", three characters each, and every byte as itself: the
+// renderings are views of these, so none is made per record.
+constexpr auto kHexTexts = [] {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    const char text[3] = {kDigits[(byte >> 4) & 0xF], kDigits[byte & 0xF], ' '};
-    return std::string(text, 3);
+    std::array<char, 256 * 3> texts{};
+    for (size_t byte = 0; byte < 256; ++byte) {
+        texts[byte * 3] = kDigits[byte >> 4];
+        texts[byte * 3 + 1] = kDigits[byte & 0xF];
+        texts[byte * 3 + 2] = ' ';
+    }
+    return texts;
+}();
+constexpr auto kBytes = [] {
+    std::array<char, 256> bytes{};
+    for (size_t byte = 0; byte < 256; ++byte) {
+        bytes[byte] = static_cast<char>(byte);
+    }
+    return bytes;
+}();
+
+std::string_view HexText(int byte) {
+    return std::string_view(kHexTexts.data() + static_cast<size_t>(byte) * 3, 3);
 }
 
 } // namespace
@@ -51,7 +70,7 @@ std::string GetValueName(int value) {
     return std::string(ValueName(value));
 }
 
-std::string FormatValue(int mode, int value) {
+std::string_view ValueText(int mode, int value) {
     switch (mode) {
     case DISPLAY_HEX:
         if (value >= 33 && value <= 255) {
@@ -65,13 +84,17 @@ std::string FormatValue(int mode, int value) {
         break;
     case DISPLAY_ASCII:
         if (value >= 33 && value <= 255) {
-            return std::string(1, static_cast<char>(value));
+            return std::string_view(kBytes.data() + value, 1);
         }
         break;
     default:
         return {};
     }
-    return GetValueName(value);
+    return ValueName(value);
+}
+
+std::string FormatValue(int mode, int value) {
+    return std::string(ValueText(mode, value));
 }
 
 const char* DisplayModeWord(int mode) {

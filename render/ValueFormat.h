@@ -4,7 +4,8 @@
 
 // Text of one capture value: a received byte 0..255 or a line event code.
 // Stateless and allocation-free for every result (all fit the small-string
-// buffer), so views, printouts and the log writer call them from any thread.
+// buffer, and ValueText makes none), so views, printouts and the log writer call them from any
+// thread.
 
 // Display modes stored in each record.
 constexpr int DISPLAY_HEX = 0;      // "Hexadezimal": hex for 33..255, names below
@@ -22,6 +23,8 @@ int DisplayModeFromWord(std::string_view word);
 // value's name; an empty string for a mode other than the three above.
 // Negative values are not bytes and render as the unknown name in every mode.
 std::string FormatValue(int mode, int value);
+// The same as a view of static text, for renderers that must not allocate.
+std::string_view ValueText(int mode, int value);
 
 // The five-character name of a control character, the blank or a line event,
 // "!?|" for any other value.

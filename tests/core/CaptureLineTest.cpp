@@ -14,13 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -70,6 +74,36 @@ std::vector<CLogLine> ReadLogLines(const fs::path& path, std::string& strError) 
     }
     return lines;
 }
+
+// stress-ng keeping both processors busy beside the capture, ended with the
+// test (and by its own timeout at the latest). Not started where stress-ng
+// is not installed.
+class CCpuLoad {
+  public:
+    explicit CCpuLoad(int nSeconds) {
+        std::vector<std::string> args{
+            "stress-ng", "--cpu", "2", "--timeout", std::to_string(nSeconds) + "s", "--quiet"};
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        m_bStarted =
+            ::posix_spawnp(&m_pid, "stress-ng", nullptr, nullptr, argv.data(), environ) == 0;
+    }
+    ~CCpuLoad() {
+        if (!m_bStarted)
+            return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    CCpuLoad(const CCpuLoad&) = delete;
+    CCpuLoad& operator=(const CCpuLoad&) = delete;
+    bool Started() const { return m_bStarted; }
+
+  private:
+    pid_t m_pid = 0;
+    bool m_bStarted = false;
+};
 
 class CaptureLineTest : public ::testing::Test {
   protected:
@@ -263,4 +297,57 @@ TEST_F(CaptureLineTest, ScriptedTrafficWithTheTriggerAndLogOnTrigger) {
     for (const ComRecord& r : m_host.m_view)
         strShown.push_back(static_cast<char>(r.value));
     EXPECT_EQ(strShown, "STbend\r\n");
+}
+
+TEST_F(CaptureLineTest, EveryRecordIsLoggedAtAPacedRateUnderLoad) {
+    // Two ports at 1.2 MB/s for half a second, with two processes keeping both
+    // processors busy: the log writer, the lowest thread of all, falls
+    // behind and catches up from the copies it holds. Slower under the
+    // sanitizers, whose intake would not keep up with the full rate.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kPerPort = 200000;
+    constexpr int kRate = 200000;
+#else
+    constexpr int kPerPort = 600000;
+    constexpr int kRate = 1200000;
+#endif
+    CCpuLoad load(30);
+    CLineSimProcess sim({"bulk", "--bytes", std::to_string(kPerPort), "--rate",
+                         std::to_string(kRate), "--linger", "30000"});
+    ASSERT_TRUE(sim.Ready());
+    Start([](CSettings& s) {
+        s.m_nMaxBuffer = 65535;
+        s.m_bLogOnOverflow = 1;
+        // The view is not what is measured here: it takes the records in
+        // large ranges.
+        s.m_nRefreshMs = 0;
+        s.m_nRefreshChars = 100000;
+    });
+    ASSERT_TRUE(RunUntil([&] { return m_host.m_view.size() >= 2u * kPerPort; }, 120s))
+        << "view holds " << m_host.m_view.size();
+    StopCapture();
+    m_pCapture->OnClose();
+    EXPECT_TRUE(m_host.m_texts.empty()) << m_host.m_texts[0];
+
+    // Each port's bytes as sent, and the log line for line the records
+    // taken in: no gap, nothing left out.
+    const std::vector<ComRecord>& view = m_host.m_view;
+    ASSERT_EQ(view.size(), 2u * kPerPort);
+    std::string strError;
+    const std::vector<CLogLine> lines = ReadLogLines(m_dir / "log.txt", strError);
+    ASSERT_TRUE(strError.empty()) << strError;
+    ASSERT_EQ(lines.size(), view.size());
+    uint64_t next[3] = {0, 0, 0};
+    for (size_t i = 0; i < view.size(); ++i) {
+        const ComRecord& r = view[i];
+        ASSERT_TRUE(r.port == 1 || r.port == 2) << i;
+        ASSERT_EQ(r.value, LinePatternByte(r.port, next[r.port])) << "record " << i;
+        ++next[r.port];
+        ASSERT_EQ(lines[i].nValue, r.value) << "log line " << i;
+        ASSERT_EQ(lines[i].nIndex, r.index) << "log line " << i;
+        ASSERT_EQ(lines[i].nPort, r.port) << "log line " << i;
+    }
+    if (!load.Started())
+        GTEST_SKIP() << "stress-ng is not installed: every record was logged, but without the "
+                        "load beside the capture";
 }

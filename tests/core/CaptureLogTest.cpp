@@ -1,4 +1,5 @@
 #include "CaptureFixture.h"
+#include "core/LogFile.h"
 #include "render/ValueFormat.h"
 #include "tests/support/CSmallTmpfs.h"
 
@@ -123,11 +124,15 @@ TEST_F(LogTest, WriterFarBehindGivesOneMessageWithTheRecordsNotLogged) {
     bDone = true;
     reader.join();
     ::close(fdRead);
-    // Buffers A and B, and on closing the record that filled none.
+    // Buffers A and B, one line where C to G are missing, and on closing
+    // the record that filled none.
     const std::vector<std::string> lines = Lines(strRead);
-    ASSERT_EQ(lines.size(), 2u * 4096 + 1);
+    ASSERT_EQ(lines.size(), 2u * 4096 + 2);
     EXPECT_EQ(lines.front().substr(0, 3), "41 ");
     EXPECT_EQ(lines[2 * 4096 - 1].substr(0, 3), "42 ");
+    EXPECT_EQ(lines[2 * 4096] + "\r\n", LogGapLine(nLost));
+    EXPECT_EQ(lines[2 * 4096].find(';'), std::string::npos);
+    EXPECT_NE(lines[2 * 4096].find(std::to_string(nLost)), std::string::npos);
     EXPECT_EQ(lines.back().substr(0, 3), "5A ");
 }
 

@@ -88,6 +88,35 @@ TEST_F(LogWriterThreadTest, BacklogLimitTurnsRequestsAwayButNeverTheFirst) {
     EXPECT_FALSE(fs::exists(strFile));
 }
 
+TEST_F(LogWriterThreadTest, RefusedRequestsLeaveOneGapLineWhereTheyWouldHaveBeen) {
+    const std::string strFile = (m_dir / "gap.txt").string();
+    const std::string strOther = (m_dir / "other.txt").string();
+    const auto first = Records(3000, 'A');
+    const auto refused = Records(700, 'B');
+    const auto later = Records(2, 'C');
+    CLogWriterThread writer(1000);
+    // The writer is not started yet, so the first request stays waiting and
+    // the small limit turns the next ones away: two in a row for this file
+    // make one gap, one for another file a gap of its own.
+    ASSERT_TRUE(writer.Enqueue(strFile, first.data(), 3000, 1000));
+    EXPECT_FALSE(writer.Enqueue(strFile, refused.data(), 700, 1000));
+    EXPECT_FALSE(writer.Enqueue(strFile, refused.data(), 300, 1000));
+    EXPECT_FALSE(writer.Enqueue(strOther, refused.data(), 5, 1000));
+    EXPECT_EQ(writer.PendingRecords(), 3000);
+    ASSERT_TRUE(writer.Start(THREAD_PRIORITY_LOWEST));
+    writer.WaitUntilWritten();
+    // Idle again: taken, and written after the gap.
+    ASSERT_TRUE(writer.Enqueue(strFile, later.data(), 2, 1000));
+    writer.WaitUntilWritten();
+    EXPECT_EQ(Read(strFile), Expected({first}) + LogGapLine(1000) + Expected({later}));
+    EXPECT_EQ(Read(strOther), LogGapLine(5));
+    // No reader of the log takes the gap for a record: a record's line has
+    // six ';', the gap line none, and it names the count.
+    EXPECT_EQ(LogGapLine(1000).find(';'), std::string::npos);
+    EXPECT_NE(LogGapLine(1000).find(" 1000 "), std::string::npos);
+    EXPECT_EQ(LogGapLine(1000).substr(LogGapLine(1000).size() - 2), "\r\n");
+}
+
 // The stop request as the destructor makes it, without the wait: the test
 // decides when the writer may go on.
 class CStoppableWriter : public CLogWriterThread {
