@@ -406,36 +406,42 @@ void CCaptureControl::ResetTrigger() {
 
 void CCaptureControl::ProcessRecord(ComRecord& record) {
     const CSettings& s = *m_pSettings;
-    switch (m_trigger.Step(record, s.m_bTriggerEnabled == 1, s.m_nTriggerPort)) {
+    const CTrigger::EAction eAction =
+        m_trigger.Step(record, s.m_bTriggerEnabled == 1, s.m_nTriggerPort);
+    switch (eAction) {
     case CTrigger::EAction::Drop:
         return;
     case CTrigger::EAction::Store:
         StoreRecord(record);
         return;
-    case CTrigger::EAction::Start: {
+    case CTrigger::EAction::Start:
+    case CTrigger::EAction::StartAndStop: {
         SwapBuffers();
         OnClearView(false);
-        // The start sequence becomes the first records of the new capture,
+        // The start records become the first records of the new capture,
         // oldest first.
         const int nStart = m_trigger.GetStartCount();
         for (int k = 0; k < nStart; ++k) {
             ComRecord startRecord = m_trigger.GetStartRecord(k);
             StoreRecord(startRecord);
         }
-        return;
+        if (eAction == CTrigger::EAction::Start)
+            return;
+        break;
     }
     case CTrigger::EAction::StoreAndStop:
-        // The trigger already counts as stopped. That changes nothing here:
-        // OnReceivedChar made room for the record, so no buffer fills (and
-        // is logged as part of the capture or not) while it is stored.
         StoreRecord(record);
-        if (m_bEndWithBuffer)
-            m_bEnded = true;
-        m_bForceRefresh = true;
-        if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
-            StartLogWriter(m_nCount, m_nLogBacklogLimit);
-        return;
+        break;
     }
+    // The stop sequence matched, and the trigger already counts as stopped.
+    // That changes nothing for the record just stored: OnReceivedChar made
+    // room for it, so no buffer fills (and is logged as part of the capture
+    // or not) while it is stored.
+    if (m_bEndWithBuffer)
+        m_bEnded = true;
+    m_bForceRefresh = true;
+    if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
+        StartLogWriter(m_nCount, m_nLogBacklogLimit);
 }
 
 // ---------------------------------------------------------------- refresh
