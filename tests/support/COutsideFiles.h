@@ -21,9 +21,12 @@ class COutsideFiles {
     COutsideFiles(const std::filesystem::path& dir, const std::string& strFifo,
                   const std::string& strZero, const std::string& strFolder)
         : m_fifo(dir / strFifo), m_zero(dir / strZero), m_folder(dir / strFolder) {
-        m_bOk = ::mkfifo(m_fifo.c_str(), 0600) == 0 &&
-                ::symlink("/dev/zero", m_zero.c_str()) == 0 &&
-                std::filesystem::create_directory(m_folder);
+        // Each is made even when another could not be.
+        const bool bFifo = ::mkfifo(m_fifo.c_str(), 0600) == 0;
+        const bool bZero = ::symlink("/dev/zero", m_zero.c_str()) == 0;
+        std::error_code error;
+        const bool bFolder = std::filesystem::create_directory(m_folder, error);
+        m_bOk = bFifo && bZero && bFolder;
         m_watch = std::thread([this] {
             std::unique_lock lock(m_mutex);
             if (m_done.wait_for(lock, std::chrono::seconds(30), [this] { return m_bDone; }))
