@@ -1,13 +1,18 @@
 // Loading and drawing the OEM picture: the checks and their messages in
 // order, and drawing that never reads outside what the file held.
+#include "core/MessageText.h"
+#include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ExecutableStrings.h"
 #include "res/ResourceIds.h"
 #include "tests/support/BrandingTestSupport.h"
+#include "tests/support/COutsideFiles.h"
 #include "ui/shell/COemBitmap.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -96,6 +101,71 @@ TEST_F(OemBitmapTest, MissingFileShowsTheOpenFailureAndDrawsNothing) {
     EXPECT_EQ(bitmap.Draw(painter, 0, 0), 0);
     painter.end();
     EXPECT_EQ(canvas.pixel(10, 10), QColor(Qt::white).rgb());
+}
+
+// With the session's language module the message names the file and the
+// reason, in that language.
+TEST_F(OemBitmapTest, MessageInTheSessionsLanguageNamesTheFileAndTheReason) {
+    const char* pBin = std::getenv("VOMAR_BIN_DIR");
+    BmpSpec eightBit;
+    eightBit.nBits = 8;
+    BmpSpec rle4;
+    rle4.nCompression = 2;
+    BmpSpec notBm;
+    notBm.cType0 = 'P';
+    BmpSpec shortInfo;
+    shortInfo.llTotalBytes = 14 + 30;
+    BmpSpec twoPlanes;
+    twoPlanes.nPlanes = 2;
+    COutsideFiles outside(m_dir.path().toStdString(), "Fifo.BMP", "Zero.BMP", "Folder.BMP");
+    ASSERT_TRUE(outside.Ok());
+    for (const char* pszLanguage : {"Deutsch", "English"}) {
+        CResourceModule module;
+        ASSERT_TRUE(module.Load(std::string(pBin ? pBin : ".") + "/" + pszLanguage + ".DLL"));
+        auto text = [&](int nId) { return Win1252ToUtf8(module.LoadString(nId)); };
+        auto because = [&](const std::string& strFile, const std::string& strReason) {
+            return FillArguments(text(IDS_OEM_BITMAP_FAILED), {strFile, strReason});
+        };
+        const std::string strBmp = m_dir.filePath("OEM.BMP").toStdString();
+        const std::string strMissing = m_dir.filePath("nowhere/OEM.BMP").toStdString();
+        const struct {
+            const char* pszName;
+            std::string strPath; // empty: the picture of spec, written
+            BmpSpec spec;
+            std::string strExpected;
+        } cases[] = {
+            {"missing", strMissing, {}, because(strMissing, std::strerror(ENOENT))},
+            {"a folder",
+             outside.Folder().string(),
+             {},
+             because(outside.Folder().string(), std::strerror(EISDIR))},
+            {"a FIFO",
+             outside.Fifo().string(),
+             {},
+             FillArguments(text(IDS_NOT_REGULAR_FILE), {outside.Fifo().string()})},
+            {"a link to /dev/zero",
+             outside.Zero().string(),
+             {},
+             FillArguments(text(IDS_NOT_REGULAR_FILE), {outside.Zero().string()})},
+            {"not BM", "", notBm, because(strBmp, text(IDS_OEM_BITMAP_NOT_BMP))},
+            {"short info header", "", shortInfo, because(strBmp, text(IDS_OEM_BITMAP_TRUNCATED))},
+            {"two planes", "", twoPlanes,
+             because(strBmp, FillArguments(text(IDS_OEM_BITMAP_PLANES), {"2"}))},
+            {"8-bit", "", eightBit,
+             because(strBmp, FillArguments(text(IDS_OEM_BITMAP_BITS), {"8"}))},
+            {"RLE4", "", rle4, because(strBmp, text(IDS_OEM_BITMAP_COMPRESSED))},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pszLanguage) + ": " + c.pszName);
+            CMessageBoxCatcher catcher;
+            COemBitmap bitmap;
+            EXPECT_FALSE(bitmap.LoadFromFile(c.strPath.empty() ? Write(MakeBmp(c.spec)) : c.strPath,
+                                             &module));
+            ASSERT_EQ(catcher.Boxes().size(), 1u);
+            EXPECT_EQ(catcher.Boxes()[0].strText.toStdString(), c.strExpected);
+            EXPECT_EQ(catcher.Boxes()[0].eIcon, QMessageBox::Critical);
+        }
+    }
 }
 
 TEST_F(OemBitmapTest, RejectedHeaderIsKeptForTheSplashSize) {
