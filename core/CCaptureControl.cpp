@@ -2,6 +2,7 @@
 
 #include "core/CLogWriterThread.h"
 #include "core/MessageText.h"
+#include "platform/Win1252.h"
 #include "records/ValueCodes.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
@@ -138,6 +139,16 @@ void CCaptureControl::OpenPorts() {
     EmptyCurrentBuffer();
     m_llLineEvents1 = m_llLineEvents2 = 0;
 
+    // A value no port takes would fail both opens with a reason that says
+    // nothing about it; the setting itself is named instead.
+    m_strBadLineSetting = m_pSettings->FindBadLineSetting();
+    if (!m_strBadLineSetting.empty()) {
+        std::fprintf(stderr, "vomar: %s: %s in section [%s] is not a line setting a port takes\n",
+                     m_pSettings->GetPath().c_str(), Win1252ToUtf8(m_strBadLineSetting).c_str(),
+                     CSettings::kLineSection);
+        m_host.ShowMessageText(BadLineSettingText());
+        return;
+    }
     if (m_pReader1) {
         m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
         return;
@@ -190,6 +201,7 @@ void CCaptureControl::StopReaders() {
 
 void CCaptureControl::UpdateCaptureState() {
     if (IsCaptureStopped()) {
+        m_strBadLineSetting.clear();
         ClosePorts();
         // A stop ends the run: the log gets its records now, not only once
         // they leave the buffer.
@@ -238,6 +250,10 @@ CPortState CCaptureControl::GetPortState(int nInterface) const {
     const ComReaderThread* pReader = (nInterface == 1 ? m_pReader1 : m_pReader2).get();
     if (pReader == nullptr) {
         state.eState = m_bLoadedCapture ? CPortState::Loaded : CPortState::Closed;
+        if (!m_bLoadedCapture && !m_strBadLineSetting.empty()) {
+            state.eState = CPortState::Failed;
+            state.strReason = BadLineSettingText();
+        }
         return state;
     }
     // The flags are the reader's atomics; its device path and error are kept

@@ -8,9 +8,11 @@
 #include "core/MessageText.h"
 
 #include "platform/CSerialDeviceMap.h"
+#include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 #include "serial/ComPort.h"
 #include "serial/ComReaderThread.h"
+#include "settings/CSettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +53,12 @@ std::string CCaptureControl::OpenFailureText(const ComReaderThread& reader) cons
                              {FormatLineParams(reader.GetLineWanted()),
                               FormatLineParams(reader.GetLineHeld())});
     return strPath + ": " + SystemReason(nError, true);
+}
+
+std::string CCaptureControl::BadLineSettingText() const {
+    return FillArguments(
+        m_host.LoadString(IDS_BAD_LINE_SETTING),
+        {m_strBadLineSetting, CSettings::kLineSection, Utf8ToWin1252(m_pSettings->GetPath())});
 }
 
 std::string CCaptureControl::VanishedText(int nPort, const std::string& strPath) const {

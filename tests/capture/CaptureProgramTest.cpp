@@ -321,6 +321,22 @@ TEST(CaptureProgram, PortThatFailsToOpenIsNamedWithItsReason) {
     }
 }
 
+TEST(CaptureProgram, LineSettingNoPortTakesIsNamedWithItsValue) {
+    CLineSimProcess sim({"demo", "--cycles", "0"});
+    ASSERT_TRUE(sim.Ready());
+    const fs::path ini = WriteSettings(sim, "DatenBits=99\n");
+    const fs::path base = sim.Dir() / "never";
+    CCaptureProcess capture(
+        sim.Dir(), {"--settings", ini.string(), "--duration", "5", "--out", base.string()});
+    ASSERT_EQ(capture.Wait(), 3) << capture.Err();
+    const std::string strErr = capture.Err();
+    EXPECT_NE(strErr.find("The setting DatenBits=99 in section [SchnittstellenParameter] of " +
+                          ini.string() + " is not a valid line setting"),
+              std::string::npos)
+        << strErr;
+    EXPECT_EQ(strErr.find("interface could not be opened"), std::string::npos) << strErr;
+}
+
 TEST(CaptureProgram, FileThatCannotBeWrittenIsNamedWithItsReason) {
     CLineSimProcess sim({"demo", "--cycles", "0", "--baud", "115200"});
     ASSERT_TRUE(sim.Ready());
