@@ -74,7 +74,7 @@ void CCaptureControl::ReportOpenFailure(int nStringId, const ComReaderThread& re
     else
         strTermReason = SystemReason(nError, false);
     std::fprintf(stderr, "vomar: %s: %s: %s\n", PortName(reader.GetPortNumber()).c_str(),
-                 DeviceOf(reader).c_str(), strTermReason.c_str());
+                 Win1252ToUtf8(DeviceOf(reader)).c_str(), strTermReason.c_str());
     std::string strText = m_host.LoadString(nStringId) + "\n\n" + OpenFailureText(reader);
     if (const int nHint = OpenFailureHint(nError); nHint != 0)
         strText += "\n\n" + m_host.LoadString(nHint);
@@ -100,7 +100,7 @@ void CCaptureControl::ReportVanishedDevice(int nPort) {
         if (strPath.empty())
             strPath = GetSerialDevicePath(nNext);
         std::fprintf(stderr, "vomar: %s: %s: the device went away\n", PortName(nNext).c_str(),
-                     strPath.c_str());
+                     Win1252ToUtf8(strPath).c_str());
         m_host.ShowMessageText(VanishedText(nNext, strPath));
     }
     m_bVanishedBoxOpen = false;

@@ -198,3 +198,29 @@ TEST_F(CaptureFixture, LineSettingNoPortTakesIsNamedAndNoPortOpens) {
         EXPECT_EQ(m_pCapture->GetPortState(1).eState, CPortState::Closed);
     }
 }
+
+TEST_F(CaptureFixture, DevicePathOutsideAsciiOpensUnderItsUtf8Name) {
+    // The settings file holds Windows-1252 ("Gerät" with the byte E4); the
+    // file system names the link in UTF-8.
+    CPtyLink first((m_dir / "Ger\xC3\xA4t-1").string());
+    CPtyLink second((m_dir / "\xC2\xB5-2").string());
+    ASSERT_TRUE(first.Plug() && second.Plug());
+    const std::string strIni = (m_dir / "DEVICES.INI").string();
+    const std::string strFirst = (m_dir / "Ger\xE4t-1").string();
+    const std::string strSecond = (m_dir / "\xB5-2").string();
+    std::ofstream(strIni) << "[Geraete]\nCOM201=" << strFirst << "\nCOM202=" << strSecond << "\n";
+    SetSerialDeviceMapFile(strIni);
+    Create();
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->UpdateCaptureState();
+    EXPECT_EQ(m_host.m_texts, std::vector<std::string>{});
+    EXPECT_TRUE(m_pCapture->ArePortsOpen());
+    // The device keeps the settings' own name in what the program shows.
+    EXPECT_EQ(m_pCapture->GetPortState(1).strDevice, strFirst);
+    EXPECT_EQ(m_pCapture->GetPortState(2).strDevice, strSecond);
+    ASSERT_TRUE(first.Pty().Write("a"));
+    EXPECT_TRUE(m_host.PumpUntil([&] { return m_pCapture->GetCount() == 1; }));
+    m_host.m_checked[ID_CAPTURE_STOP] = true;
+    m_pCapture->UpdateCaptureState();
+    SetSerialDeviceMapFile("");
+}
