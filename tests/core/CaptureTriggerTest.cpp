@@ -11,6 +11,13 @@ std::string Values(const ComRecord* p, int n) {
     return s;
 }
 
+// Logging of the capture between start and stop, in ASCII.
+void LogEachTriggeredCapture(CSettings& s) {
+    s.m_bLoggingEnable = 1;
+    s.m_bLogOnTrigger = 1;
+    s.m_strDisplay = "ASCII-Anzeige";
+}
+
 } // namespace
 
 class TriggerTest : public CaptureFixture {
@@ -127,11 +134,7 @@ TEST_F(TriggerTest, EmptyStartSequenceStartsOnceUntilTheStateIsReset) {
 }
 
 TEST_F(TriggerTest, EmptyStartSequenceEndsOnItsFirstRecordWhenThatIsTheStop) {
-    CreateTrigger("", "5A", [](CSettings& s) {
-        s.m_bLoggingEnable = 1;
-        s.m_bLogOnTrigger = 1;
-        s.m_strDisplay = "ASCII-Anzeige";
-    });
+    CreateTrigger("", "5A", LogEachTriggeredCapture);
     FeedText(201, "Z");
     EXPECT_FALSE(State().m_bCapturing);
     EXPECT_TRUE(State().m_bTriggerStopped);
@@ -176,11 +179,7 @@ TEST_F(TriggerTest, StartWindowLongerThanTheBufferNeverWritesPastIt) {
 }
 
 TEST_F(TriggerTest, StopMatchLogsTheCaptureSinceTheStart) {
-    CreateTrigger("41", "0D0A", [](CSettings& s) {
-        s.m_bLoggingEnable = 1;
-        s.m_bLogOnTrigger = 1;
-        s.m_strDisplay = "ASCII-Anzeige";
-    });
+    CreateTrigger("41", "0D0A", LogEachTriggeredCapture);
     FeedText(201, "zA12\r\n");
     FeedText(201, "A9\r\n");
     m_pCapture->OnClose();
