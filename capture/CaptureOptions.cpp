@@ -2,6 +2,7 @@
 
 #include "core/TriggerSequence.h"
 #include "platform/HexDigit.h"
+#include "platform/Win1252.h"
 #include "settings/CSettings.h"
 
 #include <charconv>
@@ -130,10 +131,12 @@ void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings) {
     // lines go to standard output (--log), and the window's log file is
     // left alone.
     settings.m_bLoggingEnable = 0;
+    // The device map holds Windows-1252, as the settings file does; the
+    // command line is UTF-8.
     if (!options.m_strPort1.empty())
-        settings.m_devices.Set(settings.m_nFirstPort, options.m_strPort1);
+        settings.m_devices.Set(settings.m_nFirstPort, Utf8ToWin1252(options.m_strPort1));
     if (!options.m_strPort2.empty())
-        settings.m_devices.Set(settings.m_nSecondPort, options.m_strPort2);
+        settings.m_devices.Set(settings.m_nSecondPort, Utf8ToWin1252(options.m_strPort2));
     if (options.m_nBaud > 0)
         settings.m_nBaudRate = options.m_nBaud;
     if (!options.m_strStart.empty() || !options.m_strStop.empty()) {

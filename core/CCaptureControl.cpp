@@ -2,6 +2,7 @@
 
 #include "core/CLogWriterThread.h"
 #include "core/MessageText.h"
+#include "platform/Win1252.h"
 #include "records/ValueCodes.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
@@ -150,6 +151,16 @@ void CCaptureControl::OpenPorts() {
     EmptyCurrentBuffer();
     m_llLineEvents1 = m_llLineEvents2 = 0;
 
+    // A value no port takes would fail both opens with a reason that says
+    // nothing about it; the setting itself is named instead.
+    m_strBadLineSetting = m_pSettings->FindBadLineSetting();
+    if (!m_strBadLineSetting.empty()) {
+        std::fprintf(stderr, "vomar: %s: %s in section [%s] is not a line setting a port takes\n",
+                     m_pSettings->GetPath().c_str(), Win1252ToUtf8(m_strBadLineSetting).c_str(),
+                     CSettings::kLineSection);
+        m_host.ShowMessageText(BadLineSettingText());
+        return;
+    }
     if (m_pReader1) {
         m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
         return;
@@ -202,6 +213,7 @@ void CCaptureControl::StopReaders() {
 
 void CCaptureControl::UpdateCaptureState() {
     if (IsCaptureStopped()) {
+        m_strBadLineSetting.clear();
         ClosePorts();
         // A stop ends the run: the log gets its records now, not only once
         // they leave the buffer.
@@ -250,6 +262,10 @@ CPortState CCaptureControl::GetPortState(int nInterface) const {
     const ComReaderThread* pReader = (nInterface == 1 ? m_pReader1 : m_pReader2).get();
     if (pReader == nullptr) {
         state.eState = m_bLoadedCapture ? CPortState::Loaded : CPortState::Closed;
+        if (!m_bLoadedCapture && !m_strBadLineSetting.empty()) {
+            state.eState = CPortState::Failed;
+            state.strReason = BadLineSettingText();
+        }
         return state;
     }
     // The flags are the reader's atomics; its device path and error are kept
@@ -421,36 +437,42 @@ void CCaptureControl::ResetTrigger() {
 
 void CCaptureControl::ProcessRecord(ComRecord& record) {
     const CSettings& s = *m_pSettings;
-    switch (m_trigger.Step(record, s.m_bTriggerEnabled == 1, s.m_nTriggerPort)) {
+    const CTrigger::EAction eAction =
+        m_trigger.Step(record, s.m_bTriggerEnabled == 1, s.m_nTriggerPort);
+    switch (eAction) {
     case CTrigger::EAction::Drop:
         return;
     case CTrigger::EAction::Store:
         StoreRecord(record);
         return;
-    case CTrigger::EAction::Start: {
+    case CTrigger::EAction::Start:
+    case CTrigger::EAction::StartAndStop: {
         SwapBuffers();
         OnClearView(false);
-        // The start sequence becomes the first records of the new capture,
+        // The start records become the first records of the new capture,
         // oldest first.
         const int nStart = m_trigger.GetStartCount();
         for (int k = 0; k < nStart; ++k) {
             ComRecord startRecord = m_trigger.GetStartRecord(k);
             StoreRecord(startRecord);
         }
-        return;
+        if (eAction == CTrigger::EAction::Start)
+            return;
+        break;
     }
     case CTrigger::EAction::StoreAndStop:
-        // The trigger already counts as stopped. That changes nothing here:
-        // OnReceivedChar made room for the record, so no buffer fills (and
-        // is logged as part of the capture or not) while it is stored.
         StoreRecord(record);
-        if (m_bEndWithBuffer)
-            m_bEnded = true;
-        m_bForceRefresh = true;
-        if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
-            StartLogWriter(m_nCount, m_nLogBacklogLimit);
-        return;
+        break;
     }
+    // The stop sequence matched, and the trigger already counts as stopped.
+    // That changes nothing for the record just stored: OnReceivedChar made
+    // room for it, so no buffer fills (and is logged as part of the capture
+    // or not) while it is stored.
+    if (m_bEndWithBuffer)
+        m_bEnded = true;
+    m_bForceRefresh = true;
+    if (s.m_bLoggingEnable == 1 && s.m_bLogOnTrigger == 1)
+        StartLogWriter(m_nCount, m_nLogBacklogLimit);
 }
 
 // ---------------------------------------------------------------- refresh

@@ -159,6 +159,8 @@ class CCaptureControl : public CWorkerOwner {
     std::string OpenFailureText(const ComReaderThread& reader) const;
     // The message of a port whose device went away.
     std::string VanishedText(int nPort, const std::string& strPath) const;
+    // The message of a line setting no port takes (m_strBadLineSetting).
+    std::string BadLineSettingText() const;
     void ReportVanishedDevice(int nPort);
     void CheckRefresh();
     void RefreshViews(int nFirst, int nLast);
@@ -255,6 +257,9 @@ class CCaptureControl : public CWorkerOwner {
     bool m_bNotLoggedBoxOpen = false;
     bool m_bNotLoggedDue = false;
     bool m_bLogFailureBoxOpen = false;
+    // The line setting of the last start that no port takes ("BaudRate=0");
+    // the ports were not opened then.
+    std::string m_strBadLineSetting;
     // Ports whose device went away and that are still to be told.
     std::vector<int> m_vanishedPorts;
     bool m_bVanishedBoxOpen = false;

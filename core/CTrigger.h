@@ -15,6 +15,7 @@ class CTrigger {
         Store,        // stored
         Start,        // a capture begins in a fresh buffer with the start records
         StoreAndStop, // stored; the stop sequence matched, the capture ends
+        StartAndStop, // Start, and the start record alone already matched the stop
     };
 
     // Parses both sequences (normalising the texts in place); an empty
@@ -36,11 +37,13 @@ class CTrigger {
         return m_bCapturing ? StepStop(record) : StepStart(record);
     }
 
-    // After Start: the records the capture begins with, oldest first (the
-    // start sequence as received; none for an empty start sequence, which
-    // starts on any character of the trigger port without keeping it).
-    int GetStartCount() const { return m_start.m_nLen > 0 ? m_start.m_nFill : 0; }
-    const ComRecord& GetStartRecord(int k) const { return m_start.Record(k); }
+    // After Start: the records the capture begins with, oldest first: the
+    // start sequence as received or, for an empty start sequence, the
+    // character of the trigger port that started it, which is traffic too.
+    int GetStartCount() const { return m_start.m_nLen > 0 ? m_start.m_nFill : 1; }
+    const ComRecord& GetStartRecord(int k) const {
+        return m_start.m_nLen > 0 ? m_start.Record(k) : m_firstRecord;
+    }
 
     bool IsCapturing() const { return m_bCapturing; }
 
@@ -53,6 +56,8 @@ class CTrigger {
 
     STriggerWindow m_start;
     STriggerWindow m_stop;
+    // The record an empty start sequence started on.
+    ComRecord m_firstRecord;
     bool m_bCapturing = false;
     // The stop sequence ended the last capture; an empty start sequence
     // starts only once until the next reset.
@@ -67,6 +72,12 @@ inline CTrigger::EAction CTrigger::StepStart(const ComRecord& record) {
             return EAction::Drop;
     } else if (m_bTriggerStopped) {
         return EAction::Drop;
+    } else {
+        // The record is the capture's first, so it is the first the stop
+        // sequence is looked for in as well.
+        m_firstRecord = record;
+        m_bCapturing = true;
+        return StepStop(record) == EAction::StoreAndStop ? EAction::StartAndStop : EAction::Start;
     }
     m_bCapturing = true;
     return EAction::Start;

@@ -1,11 +1,11 @@
 #include "core/CaptureFile.h"
 
 #include "core/PortLinePair.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -148,37 +148,33 @@ bool ReadCaptureBinary(const std::string& strPath, std::span<ComRecord> out,
                        CCaptureReadResult& result, CCaptureFileError& error) {
     result = {};
     error = {};
-    CFileHandle file(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        return Fail(error, CCaptureFileError::Open, strPath);
-    struct stat info = {};
-    if (::fstat(file.Get(), &info) != 0)
-        return Fail(error, CCaptureFileError::Open, strPath);
-    if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        return Fail(error, CCaptureFileError::Open, strPath);
+    CRegularFile opened = OpenRegularFile(strPath);
+    if (!opened.fd.IsValid()) {
+        errno = opened.nError;
+        return Fail(error,
+                    opened.bNotRegular ? CCaptureFileError::NotRegular : CCaptureFileError::Open,
+                    strPath);
     }
-    const bool bRegular = S_ISREG(info.st_mode);
+    CFileHandle file(opened.fd.Release());
+    const uint64_t nSize = opened.nSize;
 
     auto take = [&](std::span<const uint8_t> bytes) {
         const size_t nStored = DecodeCaptureBytes(bytes, out.subspan(result.nRecords));
         result.nRecords += nStored;
         result.nLeftOut += CaptureRecordCount(bytes.size()) - nStored;
     };
-    // A small regular file needs no block of a mebibyte.
+    // A small file needs no block of a mebibyte.
     size_t nBlock = kBlockBytes;
-    if (bRegular && static_cast<uint64_t>(info.st_size) < kBlockBytes)
-        nBlock = std::max(kComRecordSize, CaptureRecordCount(info.st_size) * kComRecordSize);
+    if (nSize < kBlockBytes)
+        nBlock = std::max(kComRecordSize, CaptureRecordCount(nSize) * kComRecordSize);
     std::vector<uint8_t> block(nBlock);
     size_t nFill = 0;
     uint64_t nBytesRead = 0;
     bool bOk = true;
     for (;;) {
         if (result.nRecords == out.size() && nFill == 0) {
-            // The buffer is full: the rest of a regular file is only counted;
-            // a pipe or device might never end, so its rest is not read.
-            const uint64_t nSize = static_cast<uint64_t>(info.st_size);
-            if (bRegular && nSize > nBytesRead)
+            // The buffer is full: the rest of the file is only counted.
+            if (nSize > nBytesRead)
                 result.nLeftOut += CaptureRecordCount(nSize - nBytesRead);
             return true;
         }

@@ -20,9 +20,10 @@ constexpr size_t kCaptureTextLimit = 70;
 struct CCaptureFileError {
     enum EStage {
         None,
-        Open,  // the file could not be opened (or is not a regular file)
-        Read,  // a read failed part-way
-        Write, // a write or the close failed part-way
+        Open,       // the file could not be opened (a directory: EISDIR)
+        NotRegular, // a FIFO, a device or a socket: read from none
+        Read,       // a read failed part-way
+        Write,      // a write or the close failed part-way
     };
     EStage m_eStage = None;
     int m_nError = 0;      // errno of the failing call
@@ -61,8 +62,8 @@ struct CCaptureReadResult {
 };
 
 // Reads a binary capture file into out, never beyond its end, and counts the
-// records that did not fit (of a regular file; a pipe or device is read only
-// until the buffer is full). On a read error part-way the records read so far
-// stay in out and in result.
+// records that did not fit. Only a regular file is read (OpenRegularFile).
+// On a read error part-way the records read so far stay in out and in
+// result.
 bool ReadCaptureBinary(const std::string& strPath, std::span<ComRecord> out,
                        CCaptureReadResult& result, CCaptureFileError& error);

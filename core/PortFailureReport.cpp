@@ -8,9 +8,11 @@
 #include "core/MessageText.h"
 
 #include "platform/CSerialDeviceMap.h"
+#include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 #include "serial/ComPort.h"
 #include "serial/ComReaderThread.h"
+#include "settings/CSettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,6 +55,12 @@ std::string CCaptureControl::OpenFailureText(const ComReaderThread& reader) cons
     return strPath + ": " + SystemReason(nError, true);
 }
 
+std::string CCaptureControl::BadLineSettingText() const {
+    return FillArguments(
+        m_host.LoadString(IDS_BAD_LINE_SETTING),
+        {m_strBadLineSetting, CSettings::kLineSection, Utf8ToWin1252(m_pSettings->GetPath())});
+}
+
 std::string CCaptureControl::VanishedText(int nPort, const std::string& strPath) const {
     return FillArguments(m_host.LoadString(IDS_DEVICE_VANISHED), {PortName(nPort), strPath});
 }
@@ -66,7 +74,7 @@ void CCaptureControl::ReportOpenFailure(int nStringId, const ComReaderThread& re
     else
         strTermReason = SystemReason(nError, false);
     std::fprintf(stderr, "vomar: %s: %s: %s\n", PortName(reader.GetPortNumber()).c_str(),
-                 DeviceOf(reader).c_str(), strTermReason.c_str());
+                 Win1252ToUtf8(DeviceOf(reader)).c_str(), strTermReason.c_str());
     std::string strText = m_host.LoadString(nStringId) + "\n\n" + OpenFailureText(reader);
     if (const int nHint = OpenFailureHint(nError); nHint != 0)
         strText += "\n\n" + m_host.LoadString(nHint);
@@ -92,7 +100,7 @@ void CCaptureControl::ReportVanishedDevice(int nPort) {
         if (strPath.empty())
             strPath = GetSerialDevicePath(nNext);
         std::fprintf(stderr, "vomar: %s: %s: the device went away\n", PortName(nNext).c_str(),
-                     strPath.c_str());
+                     Win1252ToUtf8(strPath).c_str());
         m_host.ShowMessageText(VanishedText(nNext, strPath));
     }
     m_bVanishedBoxOpen = false;

@@ -113,6 +113,28 @@ constexpr int IDS_STATUS_PORT_FILE = 207;     // printf %d %d: the port, its lin
 constexpr int IDS_PORT_STOPPED_TIP = 208;
 constexpr int IDS_PORT_FILE_TIP = 209; // printf %s: the file
 
+// Files from outside: not a regular file (%1 the file); a help file shown
+// up to its bound (%1 the file, %2 the bound in bytes); records of a loaded
+// file no capture can hold (%1 all of them, %2 the file, %3 to %5 those
+// with a bad port, value or time).
+constexpr int IDS_NOT_REGULAR_FILE = 240;
+constexpr int IDS_HELP_FILE_CUT = 241;
+constexpr int IDS_LOAD_RECORDS_DAMAGED = 242;
+// A line setting in the settings file that no port takes: %1 key=value,
+// %2 its section, %3 the settings file.
+constexpr int IDS_BAD_LINE_SETTING = 243;
+// OEM.BMP cannot be shown: %1 the file, %2 the reason, the system's or one
+// of the five after it (%1 in 247 and 248 the file's number).
+constexpr int IDS_OEM_BITMAP_FAILED = 244;
+constexpr int IDS_OEM_BITMAP_NOT_BMP = 245;
+constexpr int IDS_OEM_BITMAP_TRUNCATED = 246;
+constexpr int IDS_OEM_BITMAP_PLANES = 247;
+constexpr int IDS_OEM_BITMAP_BITS = 248;
+constexpr int IDS_OEM_BITMAP_COMPRESSED = 249;
+// The first and the second interface, naming a port in a message's list.
+constexpr int IDS_FIRST_INTERFACE = 250;
+constexpr int IDS_SECOND_INTERFACE = 251;
+
 // The ids of the standard prompts of data entry and file access, carried by
 // every language module; "%1" and "%2" are their inserts. Bounds, not ids.
 constexpr int kStandardPromptFirst = 61440;

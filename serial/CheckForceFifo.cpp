@@ -1,6 +1,7 @@
 #include "serial/CheckForceFifo.h"
 
 #include "platform/CSerialDeviceMap.h"
+#include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 
 #include <cerrno>
@@ -44,10 +45,12 @@ long ReadSysfsNumber(const std::string& strPath) {
 
 } // namespace
 
-int ReadForceFifo(const std::string& strDevicePath, const std::string& strSysfsRoot) {
-    // Links such as /dev/serial/by-id/... name the real device.
-    std::string real = strDevicePath;
-    if (char* resolved = ::realpath(strDevicePath.c_str(), nullptr)) {
+int ReadForceFifo(const std::string& strDevicePath, const std::string& strSysfsRoot,
+                  CForceFifoPort* pFound) {
+    // Links such as /dev/serial/by-id/... name the real device; the path is
+    // Windows-1252 like every setting, the file system's is UTF-8.
+    std::string real = Win1252ToUtf8(strDevicePath);
+    if (char* resolved = ::realpath(real.c_str(), nullptr)) {
         real = resolved;
         std::free(resolved);
     }
@@ -60,30 +63,38 @@ int ReadForceFifo(const std::string& strDevicePath, const std::string& strSysfsR
     const struct { const char* file; } entries[] = {{"/device/latency_timer"}, {"/rx_trig_bytes"}};
     for (const auto& entry : entries) {
         const long value = ReadSysfsNumber(tty + entry.file);
+        if (value == -1) {
+            continue;
+        }
+        if (pFound != nullptr) {
+            pFound->strEntry = tty + entry.file;
+            pFound->nValue = value < 0 ? -1 : value;
+        }
         if (value == -2) {
             return -2;
         }
-        if (value >= 0) {
-            return value > 1 ? 1 : 0;
-        }
+        return value > 1 ? 1 : 0;
     }
     return -1;
 }
 
 void CheckForceFifo(int nFirstPort, int nSecondPort,
-                    const std::function<void(int, const std::vector<int>&)>& showMessage,
+                    const std::function<void(int, const std::vector<CForceFifoPort>&)>& showMessage,
                     const std::string& strSysfsRoot) {
-    std::vector<int> forced;
-    for (int port : {nFirstPort, nSecondPort}) {
-        const std::string device = GetSerialDevicePath(port);
+    std::vector<CForceFifoPort> forced;
+    for (const int nInterface : {1, 2}) {
+        CForceFifoPort found;
+        found.nInterface = nInterface;
+        found.nPort = nInterface == 1 ? nFirstPort : nSecondPort;
+        const std::string device = GetSerialDevicePath(found.nPort);
         if (device.empty()) {
             continue;
         }
-        const int result = ReadForceFifo(device, strSysfsRoot);
+        const int result = ReadForceFifo(device, strSysfsRoot, &found);
         if (result == -2) {
-            showMessage(IDS_FIFO_READ_FAILED, {port});
+            showMessage(IDS_FIFO_READ_FAILED, {found});
         } else if (result == 1) {
-            forced.push_back(port);
+            forced.push_back(found);
         }
     }
     if (!forced.empty()) {

@@ -1,6 +1,7 @@
 #include "serial/ComPort.h"
 
 #include "platform/CSerialDeviceMap.h"
+#include "platform/Win1252.h"
 #include "records/ValueCodes.h"
 
 #include <algorithm>
@@ -108,7 +109,9 @@ void ComPort::DropVanishedDevice() {
 bool ComPort::OpenLocked() {
     m_bGone = false;
     m_bFillDue = false;
-    if (!m_device.Open(m_strDevicePath)) {
+    // The path is Windows-1252 like every setting; the file system's names
+    // are UTF-8.
+    if (!m_device.Open(Win1252ToUtf8(m_strDevicePath))) {
         return FailWith(static_cast<uint32_t>(m_device.GetLastError()));
     }
     SetTimeouts(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/CProfileFile.h"
 #include "platform/FilePath.h"
+#include "platform/SerialLineParams.h"
 #include "settings/SettingsPath.h"
 
 #include <type_traits>
@@ -24,7 +25,7 @@ struct SKey {
 };
 
 constexpr const char* kGeneral = "Allgemeine Einstellungen";
-constexpr const char* kPort = "SchnittstellenParameter";
+constexpr const char* kPort = CSettings::kLineSection;
 constexpr const char* kBuffer = "PufferParameter";
 constexpr const char* kTrigger = "TriggerParameter";
 constexpr const char* kLogging = "AutoLogging";
@@ -124,4 +125,26 @@ std::string CSettings::GetLogFilePath() const {
     if (m_strLogFile.empty() || m_strLogFile.front() == '/')
         return m_strLogFile;
     return SiblingPath(m_strPath, m_strLogFile);
+}
+
+std::string CSettings::FindBadLineSetting() const {
+    // Each value alone through the port's own parser, so this check takes
+    // exactly what an open takes.
+    const std::string strParity = m_cParity == '\0' ? std::string() : std::string(1, m_cParity);
+    const struct {
+        const char* pszKey;
+        const char* pszWord;
+        std::string strValue;
+    } settings[] = {
+        {"BaudRate", "baud", std::to_string(m_nBaudRate)},
+        {"DatenBits", "data", std::to_string(m_nDataBits)},
+        {"StopBits", "stop", std::to_string(m_nStopBits)},
+        {"Paritaet", "parity", strParity},
+    };
+    for (const auto& setting : settings) {
+        SerialLineParams params;
+        if (!ParseSerialDefinition(std::string(setting.pszWord) + "=" + setting.strValue, params))
+            return std::string(setting.pszKey) + "=" + setting.strValue;
+    }
+    return {};
 }

@@ -41,6 +41,13 @@ class CSettings {
     std::string GetLogFilePath() const;
     void SetPath(std::string strPath) { m_strPath = std::move(strPath); }
 
+    // The first line setting that no port can take, as "key=value" the way
+    // the file holds it ("BaudRate=0", "Paritaet=Q"), or "" when the baud
+    // rate, data bits, stop bits and parity can all be asked of a port.
+    // They lie in section kLineSection.
+    static constexpr const char* kLineSection = "SchnittstellenParameter";
+    std::string FindBadLineSetting() const;
+
     // "Allgemeine Einstellungen"
     std::string m_strLanguage;
     std::string m_strDisplay;

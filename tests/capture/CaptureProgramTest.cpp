@@ -171,7 +171,7 @@ void ExpectBulkStream(const std::vector<ComRecord>& records) {
 
 TEST(CaptureProgram, TriggerKeepsStartToStopAndEndsAtTheStopMatch) {
     // Pauses long enough that the order of the two lines' bytes holds on a
-    // busy machine too.
+    // busy machine too; the simulator starts once both ports are open.
     const fs::path script = fs::temp_directory_path() / "vomar-capture-trigger.script";
     std::ofstream(script) << "1 0 \"pre\"\n"
                              "2 300 \"x\"\n"
@@ -183,21 +183,36 @@ TEST(CaptureProgram, TriggerKeepsStartToStopAndEndsAtTheStopMatch) {
                              "1 300 \"post\"\n"
                              "2 300 \"late\"\n"
                              "1 3000 \"long after\"\n";
-    CLineSimProcess sim({"script", script.string()});
-    ASSERT_TRUE(sim.Ready());
-    const fs::path ini = WriteSettings(sim);
-    const fs::path base = sim.Dir() / "trigger";
-    CCaptureProcess capture(sim.Dir(), {"--settings", ini.string(), "--start", "02 41", "--stop",
-                                        "0342", "--out", base.string()});
-    // It ends by itself at the stop match: nothing else would end it.
-    ASSERT_EQ(capture.Wait(), 0) << capture.Err();
-    const std::vector<std::pair<int, int>> expected = {{1, 0x02}, {1, 0x41}, {2, 'a'}, {2, 'b'},
-                                                       {1, 'c'},  {1, 'd'},  {2, 'e'}, {2, 'f'},
-                                                       {1, 0x03}, {1, 0x42}};
-    EXPECT_EQ(PortsAndValues(LoadCapture(base)), expected);
-    const std::string strText = ReadFile(base.string() + ".TXT");
-    EXPECT_NE(strText.find("Com1: "), std::string::npos) << strText;
-    EXPECT_NE(strText.find("Com2: "), std::string::npos) << strText;
+    const std::vector<std::pair<int, int>> fromStart = {{1, 0x02}, {1, 0x41}, {2, 'a'}, {2, 'b'},
+                                                        {1, 'c'},  {1, 'd'},  {2, 'e'}, {2, 'f'},
+                                                        {1, 0x03}, {1, 0x42}};
+    std::vector<std::pair<int, int>> fromFirst = {{1, 'p'}, {1, 'r'}, {1, 'e'}, {2, 'x'}};
+    fromFirst.insert(fromFirst.end(), fromStart.begin(), fromStart.end());
+    struct {
+        const char* pszName;
+        std::vector<std::string> trigger;
+        const std::vector<std::pair<int, int>>& expected;
+    } const cases[] = {
+        {"start and stop", {"--start", "02 41", "--stop", "0342"}, fromStart},
+        // The first byte of the trigger port starts the capture and is its
+        // first record.
+        {"stop only", {"--stop", "0342"}, fromFirst},
+    };
+    for (const auto& c : cases) {
+        CLineSimProcess sim({"script", script.string()});
+        ASSERT_TRUE(sim.Ready()) << c.pszName;
+        const fs::path ini = WriteSettings(sim);
+        const fs::path base = sim.Dir() / "trigger";
+        std::vector<std::string> args{"--settings", ini.string(), "--out", base.string()};
+        args.insert(args.end(), c.trigger.begin(), c.trigger.end());
+        CCaptureProcess capture(sim.Dir(), args);
+        // It ends by itself at the stop match: nothing else would end it.
+        ASSERT_EQ(capture.Wait(), 0) << c.pszName << ": " << capture.Err();
+        EXPECT_EQ(PortsAndValues(LoadCapture(base)), c.expected) << c.pszName;
+        const std::string strText = ReadFile(base.string() + ".TXT");
+        EXPECT_NE(strText.find("Com1: "), std::string::npos) << strText;
+        EXPECT_NE(strText.find("Com2: "), std::string::npos) << strText;
+    }
     fs::remove(script);
 }
 
@@ -331,6 +346,22 @@ TEST(CaptureProgram, PortThatFailsToOpenIsNamedWithItsReason) {
             << strErr;
         EXPECT_FALSE(fs::exists(base.string() + ".BIN"));
     }
+}
+
+TEST(CaptureProgram, LineSettingNoPortTakesIsNamedWithItsValue) {
+    CLineSimProcess sim({"demo", "--cycles", "0"});
+    ASSERT_TRUE(sim.Ready());
+    const fs::path ini = WriteSettings(sim, "DatenBits=99\n");
+    const fs::path base = sim.Dir() / "never";
+    CCaptureProcess capture(
+        sim.Dir(), {"--settings", ini.string(), "--duration", "5", "--out", base.string()});
+    ASSERT_EQ(capture.Wait(), 3) << capture.Err();
+    const std::string strErr = capture.Err();
+    EXPECT_NE(strErr.find("The setting DatenBits=99 in section [SchnittstellenParameter] of " +
+                          ini.string() + " is not a valid line setting"),
+              std::string::npos)
+        << strErr;
+    EXPECT_EQ(strErr.find("interface could not be opened"), std::string::npos) << strErr;
 }
 
 // A folder no one may write: a small file system mounted read-only where

@@ -1,6 +1,9 @@
 #include "core/CaptureFile.h"
+#include "core/CaptureRecordCheck.h"
+#include "records/ValueCodes.h"
 #include "render/ValueFormat.h"
 #include "tests/core/PortRecord.h"
+#include "tests/support/COutsideFiles.h"
 #include "tests/support/CSmallTmpfs.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +222,118 @@ TEST_F(CaptureFileTest, OpenFailuresNameTheFileAndKeepErrno) {
         EXPECT_EQ(error.m_nError, c.nError);
         EXPECT_EQ(error.m_strPath, c.strPath);
     }
+}
+
+TEST_F(CaptureFileTest, OnlyARegularFileIsReadAndNoneBlocks) {
+    COutsideFiles outside(m_dir, "X.BIN", "Zero.BIN", "Folder.BIN");
+    ASSERT_TRUE(outside.Ok());
+    const struct {
+        const char* pszName;
+        fs::path path;
+        CCaptureFileError::EStage eStage;
+        int nError;
+    } cases[] = {
+        {"a FIFO no one writes", outside.Fifo(), CCaptureFileError::NotRegular, 0},
+        {"a link to an endless device", outside.Zero(), CCaptureFileError::NotRegular, 0},
+        {"a folder", outside.Folder(), CCaptureFileError::Open, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<ComRecord> buffer(4);
+        CCaptureReadResult result;
+        CCaptureFileError error;
+        EXPECT_FALSE(ReadCaptureBinary(c.path.string(), buffer, result, error));
+        EXPECT_EQ(error.m_eStage, c.eStage);
+        EXPECT_EQ(error.m_nError, c.nError);
+        EXPECT_EQ(error.m_strPath, c.path.string());
+        EXPECT_EQ(result.nRecords, 0u);
+        EXPECT_EQ(result.nLeftOut, 0u);
+    }
+}
+
+TEST(CaptureRecordCheckTest, DropsWhatNoCaptureCanHoldAndCountsItByFault) {
+    constexpr int64_t kFrequency = 1'000'000'000;
+    // The first tick whose clock reading wraps: 2^32 ms.
+    constexpr int64_t kWrap = (int64_t{1} << 32) * 1'000'000;
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    auto make = [](int nValue, int nPort, int64_t llDelta, int64_t llSince, int nFirst = 1,
+                   int nSecond = 2) {
+        ComRecord r = PortRecord(nValue, static_cast<uint8_t>(nPort));
+        r.firstPort = static_cast<uint8_t>(nFirst);
+        r.secondPort = static_cast<uint8_t>(nSecond);
+        r.delta = llDelta;
+        r.sinceStart = llSince;
+        return r;
+    };
+    const struct {
+        const char* pszName;
+        ComRecord record;
+        char cFault; // '-' kept, else P port, V value, T time
+    } cases[] = {
+        {"a byte on the first interface", make('A', 1, 5, 9), '-'},
+        {"a line event on the second", make(VALUE_BREAK, 2, 0, 0), '-'},
+        {"the last line event code", make(VALUE_TX_FULL, 2, 0, 0), '-'},
+        {"other interfaces of their own", make(0, 4, 7, 7, 3, 4), '-'},
+        {"the last time the clock shows", make(255, 1, 0, kWrap - 1), '-'},
+        {"port 0", make('A', 0, 0, 0), 'P'},
+        {"port 3 of a COM1/COM2 capture", make('A', 3, 0, 0), 'P'},
+        {"port 255", make('A', 255, 0, 0), 'P'},
+        {"an interface beyond COM127", make('A', 149, 0, 0, 149, 2), 'P'},
+        {"interface number 0", make('A', 0, 0, 0, 0, 2), 'P'},
+        {"value 256", make(256, 1, 0, 0), 'V'},
+        {"a negative value", make(-1, 1, 0, 0), 'V'},
+        {"a code between the line events", make(9009, 2, 0, 0), 'V'},
+        {"a code after them", make(9016, 2, 0, 0), 'V'},
+        {"a negative interval", make('A', 1, -1, 5), 'T'},
+        {"a time of INT64_MIN", make('A', 1, 0, kMin), 'T'},
+        {"a time of INT64_MAX", make('A', 1, 0, kMax), 'T'},
+        {"a time the clock shows wrapped", make('A', 1, 0, kWrap), 'T'},
+        {"an interval longer than the time since start", make('A', 2, 10, 9), 'T'},
+    };
+    std::vector<ComRecord> records;
+    std::string strExpectedKept;
+    CDamagedRecords expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ComRecord r = cases[i].record;
+        r.index = static_cast<int32_t>(i);
+        records.push_back(r);
+        switch (cases[i].cFault) {
+        case '-':
+            strExpectedKept += std::to_string(i) + ' ';
+            break;
+        case 'P':
+            ++expected.nPort;
+            break;
+        case 'V':
+            ++expected.nValue;
+            break;
+        case 'T':
+            ++expected.nTime;
+            break;
+        }
+    }
+    CDamagedRecords damaged;
+    const size_t nKept = DropDamagedRecords(records, kFrequency, damaged);
+    std::string strKept;
+    for (size_t i = 0; i < nKept; ++i)
+        strKept += std::to_string(records[i].index) + ' ';
+    EXPECT_EQ(strKept, strExpectedKept);
+    EXPECT_EQ(damaged.nPort, expected.nPort);
+    EXPECT_EQ(damaged.nValue, expected.nValue);
+    EXPECT_EQ(damaged.nTime, expected.nTime);
+    EXPECT_EQ(damaged.Total(), records.size() - nKept);
+    for (const auto& c : cases) {
+        CDamagedRecords one;
+        ComRecord r = c.record;
+        EXPECT_EQ(DropDamagedRecords({&r, 1}, kFrequency, one), c.cFault == '-' ? 1u : 0u)
+            << c.pszName;
+    }
+    // A millisecond counter's clock wraps at 2^32 ticks.
+    ComRecord r = make('A', 1, 0, int64_t{1} << 32);
+    CDamagedRecords slow;
+    EXPECT_EQ(DropDamagedRecords({&r, 1}, 1000, slow), 0u);
+    EXPECT_EQ(slow.nTime, 1u);
 }
 
 TEST_F(CaptureFileTest, UnwritableFolderRefusesTheOpen) {

@@ -160,3 +160,67 @@ TEST_F(CaptureFixture, AVanishedDeviceComesBackIntoTheSameRun) {
     m_pCapture->OnClose();
     SetSerialDeviceMapFile("");
 }
+
+TEST_F(CaptureFixture, LineSettingNoPortTakesIsNamedAndNoPortOpens) {
+    const struct {
+        std::function<void(CSettings&)> adjust;
+        const char* pszNamed;
+    } cases[] = {
+        {[](CSettings& s) { s.m_nBaudRate = 0; }, "BaudRate=0"},
+        {[](CSettings& s) { s.m_nDataBits = 99; }, "DatenBits=99"},
+        {[](CSettings& s) { s.m_nStopBits = 7; }, "StopBits=7"},
+        {[](CSettings& s) { s.m_cParity = 'Q'; }, "Paritaet=Q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszNamed);
+        Create(c.adjust);
+        m_host.m_texts.clear();
+        m_host.m_checked[ID_CAPTURE_STOP] = false;
+        ::testing::internal::CaptureStderr();
+        m_pCapture->UpdateCaptureState();
+        const std::string strErr = ::testing::internal::GetCapturedStderr();
+        const std::string strPath = Settings().GetPath();
+        const std::string strText = std::string(c.pszNamed) + " in [SchnittstellenParameter] of " +
+                                    strPath + " is no line setting";
+        EXPECT_EQ(m_host.m_texts, std::vector<std::string>{strText});
+        EXPECT_EQ(strErr, "vomar: " + strPath + ": " + c.pszNamed +
+                              " in section [SchnittstellenParameter] is not a line setting a "
+                              "port takes\n");
+        EXPECT_FALSE(m_pCapture->IsAnyPortOpen());
+        for (int nInterface : {1, 2}) {
+            const CPortState state = m_pCapture->GetPortState(nInterface);
+            EXPECT_EQ(state.eState, CPortState::Failed);
+            EXPECT_EQ(state.strReason, strText);
+        }
+        // Stopped, the ports are closed for that reason and no other.
+        m_host.m_checked[ID_CAPTURE_STOP] = true;
+        m_pCapture->UpdateCaptureState();
+        EXPECT_EQ(m_pCapture->GetPortState(1).eState, CPortState::Closed);
+    }
+}
+
+TEST_F(CaptureFixture, DevicePathOutsideAsciiOpensUnderItsUtf8Name) {
+    // The settings file holds Windows-1252 ("Gerät" with the byte E4); the
+    // file system names the link in UTF-8.
+    CPtyLink first((m_dir / "Ger\xC3\xA4t-1").string());
+    CPtyLink second((m_dir / "\xC2\xB5-2").string());
+    ASSERT_TRUE(first.Plug() && second.Plug());
+    const std::string strIni = (m_dir / "DEVICES.INI").string();
+    const std::string strFirst = (m_dir / "Ger\xE4t-1").string();
+    const std::string strSecond = (m_dir / "\xB5-2").string();
+    std::ofstream(strIni) << "[Geraete]\nCOM201=" << strFirst << "\nCOM202=" << strSecond << "\n";
+    SetSerialDeviceMapFile(strIni);
+    Create();
+    m_host.m_checked[ID_CAPTURE_STOP] = false;
+    m_pCapture->UpdateCaptureState();
+    EXPECT_EQ(m_host.m_texts, std::vector<std::string>{});
+    EXPECT_TRUE(m_pCapture->ArePortsOpen());
+    // The device keeps the settings' own name in what the program shows.
+    EXPECT_EQ(m_pCapture->GetPortState(1).strDevice, strFirst);
+    EXPECT_EQ(m_pCapture->GetPortState(2).strDevice, strSecond);
+    ASSERT_TRUE(first.Pty().Write("a"));
+    EXPECT_TRUE(m_host.PumpUntil([&] { return m_pCapture->GetCount() == 1; }));
+    m_host.m_checked[ID_CAPTURE_STOP] = true;
+    m_pCapture->UpdateCaptureState();
+    SetSerialDeviceMapFile("");
+}

@@ -11,6 +11,13 @@ std::string Values(const ComRecord* p, int n) {
     return s;
 }
 
+// Logging of the capture between start and stop, in ASCII.
+void LogEachTriggeredCapture(CSettings& s) {
+    s.m_bLoggingEnable = 1;
+    s.m_bLogOnTrigger = 1;
+    s.m_strDisplay = "ASCII-Anzeige";
+}
+
 } // namespace
 
 class TriggerTest : public CaptureFixture {
@@ -105,22 +112,40 @@ TEST_F(TriggerTest, EventsOnTheTriggerPortAreStoredWhileWaiting) {
 }
 
 TEST_F(TriggerTest, EmptyStartSequenceStartsOnceUntilTheStateIsReset) {
-    CreateTrigger("", "5A");
+    CreateTrigger("", "4344");
     EXPECT_EQ(State().m_start.m_nLen, 0);
-    FeedText(202, "q");
-    FeedText(201, "s"); // starts the capture, not stored itself
+    FeedText(202, "q"); // the other port waits for the start like any trigger
+    FeedText(201, "1"); // starts the capture as its first record
     EXPECT_TRUE(State().m_bCapturing);
-    FeedText(201, "abZ");
-    EXPECT_EQ(Stored(), "abZ");
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer(), State().m_pBuffer2.get());
+    FeedText(202, "x");
+    FeedText(201, "23456CD");
+    EXPECT_EQ(Stored(), "1x23456CD");
+    EXPECT_EQ(m_pCapture->GetCurrentBuffer()[0].index, 0);
     EXPECT_FALSE(State().m_bCapturing);
     FeedText(201, "more");
     EXPECT_FALSE(State().m_bCapturing);
-    EXPECT_EQ(Stored(), "abZ");
+    EXPECT_EQ(Stored(), "1x23456CD");
     // The trigger command's reset arms it again.
     m_pCapture->ResetTrigger();
     m_pCapture->LoadTriggerSequences();
     FeedText(201, "tu");
-    EXPECT_EQ(Stored(), "u");
+    EXPECT_EQ(Stored(), "tu");
+}
+
+TEST_F(TriggerTest, EmptyStartSequenceEndsOnItsFirstRecordWhenThatIsTheStop) {
+    CreateTrigger("", "5A", LogEachTriggeredCapture);
+    FeedText(201, "Z");
+    EXPECT_FALSE(State().m_bCapturing);
+    EXPECT_TRUE(State().m_bTriggerStopped);
+    EXPECT_TRUE(State().m_bForceRefresh);
+    FeedText(201, "Z");
+    EXPECT_EQ(Stored(), "Z");
+    m_pCapture->OnClose();
+    // The one-record capture was logged as a whole, when its stop matched.
+    const std::string strLog = ReadLog();
+    EXPECT_EQ(strLog.substr(0, 2), "Z;");
+    EXPECT_EQ(strLog.find("\r\n"), strLog.size() - 2);
 }
 
 TEST_F(TriggerTest, TriggerPortOfNeitherInterfaceStoresNothing) {
@@ -154,11 +179,7 @@ TEST_F(TriggerTest, StartWindowLongerThanTheBufferNeverWritesPastIt) {
 }
 
 TEST_F(TriggerTest, StopMatchLogsTheCaptureSinceTheStart) {
-    CreateTrigger("41", "0D0A", [](CSettings& s) {
-        s.m_bLoggingEnable = 1;
-        s.m_bLogOnTrigger = 1;
-        s.m_strDisplay = "ASCII-Anzeige";
-    });
+    CreateTrigger("41", "0D0A", LogEachTriggeredCapture);
     FeedText(201, "zA12\r\n");
     FeedText(201, "A9\r\n");
     m_pCapture->OnClose();

@@ -56,6 +56,8 @@ class CFakeCaptureHost : public CCaptureHost {
             return "The log file %s cannot be written: %s.";
         if (nStringId == IDS_DEVICE_VANISHED)
             return "%1 (%2) is gone";
+        if (nStringId == IDS_BAD_LINE_SETTING)
+            return "%1 in [%2] of %3 is no line setting";
         return "string " + std::to_string(nStringId);
     }
 

@@ -16,7 +16,7 @@ struct TriggerCase {
     // # is a break on port 1, | resets the trigger.
     std::string strSteps;
     // One word per step: D dropped, S stored, P stored and stopped, T[..]
-    // started with these start records, | reset.
+    // started with these start records (T[..]P: and stopped at once), | reset.
     std::string strExpected;
     bool bEnabled = true;
     int nTriggerPort = 1;
@@ -39,7 +39,8 @@ std::string Decisions(CTrigger& trigger, const TriggerCase& c) {
         record.port = strStep[0] == '^' ? 2 : 1;
         record.value = static_cast<int16_t>(strStep == "#" ? int{VALUE_BREAK} : strStep.back());
         record.sinceStart = ++llTime;
-        switch (trigger.Step(record, c.bEnabled, c.nTriggerPort)) {
+        const CTrigger::EAction eAction = trigger.Step(record, c.bEnabled, c.nTriggerPort);
+        switch (eAction) {
         case CTrigger::EAction::Drop:
             strOut += 'D';
             break;
@@ -50,10 +51,13 @@ std::string Decisions(CTrigger& trigger, const TriggerCase& c) {
             strOut += 'P';
             break;
         case CTrigger::EAction::Start:
+        case CTrigger::EAction::StartAndStop:
             strOut += "T[";
             for (int k = 0; k < trigger.GetStartCount(); ++k)
                 strOut += static_cast<char>(trigger.GetStartRecord(k).value);
             strOut += ']';
+            if (eAction == CTrigger::EAction::StartAndStop)
+                strOut += 'P';
             break;
         }
     }
@@ -82,8 +86,12 @@ TEST(Trigger, DecidesEachRecordFromTheSequencesAndItsState) {
          "T[A] S P T[A] S P"},
         {"the start window is emptied while capturing", "4141", "5A", "A A Z A A",
          "D T[AA] P D T[AA]"},
-        {"an empty start sequence starts once until reset, keeping nothing", "", "5A",
-         "^q s a Z m | t u", "D T[] S P D | T[] S"},
+        {"an empty start sequence starts once until reset, on the record that starts it", "", "5A",
+         "^q s a Z m | t u", "D T[s] S P D | T[t] S"},
+        {"an empty start sequence's first record begins the stop sequence", "", "5A59", "^q Z Y a",
+         "D T[Z] P D"},
+        {"an empty start sequence's first record may be the whole stop sequence", "", "5A",
+         "^q Z Z | Z", "D T[Z]P D | T[Z]P"},
         {"without a stop sequence the capture never ends", "41", "", "A Z Z ^Z", "T[A] S S S"},
         {"a trigger port of neither interface keeps nothing", "41", "", "A ^A #", "D D D", true, 3},
     };

@@ -2,6 +2,7 @@
 // consumer of loaded records, and the capture written again. A record may
 // carry any display mode, time base, port numbers, value or times.
 #include "core/CaptureFile.h"
+#include "core/CaptureRecordCheck.h"
 #include "core/LogFile.h"
 #include "render/TimeFormat.h"
 #include "ui/print/ComPrintJob.h"
@@ -130,5 +131,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
          nLineStart = nEnd + 2)
         Check(nEnd - nLineStart < kCaptureTextLimit, "text line too long");
     Check(nLineStart == strText.size(), "text ends mid-line");
+
+    // What a load keeps saves again under the labels of real interfaces.
+    std::vector<ComRecord> kept = records;
+    CDamagedRecords damaged;
+    kept.resize(DropDamagedRecords(kept, llFrequency, damaged));
+    Check(kept.size() + damaged.Total() == records.size(), "damaged records miscounted");
+    std::string strKeptText;
+    ProduceCaptureText(kept, [&](std::string_view block) {
+        strKeptText += block;
+        return true;
+    });
+    Check(strKeptText.find("Com-") == std::string::npos &&
+              strKeptText.find("Com0:") == std::string::npos,
+          "a kept record labelled with no interface");
     return nChars == 0 && !strLog.empty() ? 1 : 0;
 }

@@ -126,8 +126,13 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         // Filled by the program's own inserter, never by printf: each takes
         // "%1" up to its number of inserts.
         static const std::map<int, int> kInserted = {
-            {IDS_DEVICE_VANISHED, 2},       {IDS_LINE_NOT_TAKEN, 2},  {IDS_SETTINGS_UNREADABLE, 2},
-            {IDS_LOAD_RECORDS_LEFT_OUT, 2}, {IDS_CAPTURE_REPLACE, 1}, {IDS_OTHER_RATE_RANGE, 2}};
+            {IDS_DEVICE_VANISHED, 2},      {IDS_LINE_NOT_TAKEN, 2},
+            {IDS_SETTINGS_UNREADABLE, 2},  {IDS_LOAD_RECORDS_LEFT_OUT, 2},
+            {IDS_CAPTURE_REPLACE, 1},      {IDS_OTHER_RATE_RANGE, 2},
+            {IDS_NOT_REGULAR_FILE, 1},     {IDS_HELP_FILE_CUT, 2},
+            {IDS_LOAD_RECORDS_DAMAGED, 5}, {IDS_BAD_LINE_SETTING, 3},
+            {IDS_OEM_BITMAP_FAILED, 2},    {IDS_OEM_BITMAP_PLANES, 1},
+            {IDS_OEM_BITMAP_BITS, 1}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)

@@ -62,9 +62,15 @@ TEST_F(CheckForceFifoTest, ReadsLatencyTimerAndTriggerLevel) {
 TEST_F(CheckForceFifoTest, MessagesPerPortAndOneWarning) {
     std::vector<int> shown;
     std::vector<std::vector<int>> about;
-    auto show = [&](int id, const std::vector<int>& ports) {
+    std::vector<std::string> settings; // "interface port entry=value" of each port named
+    auto show = [&](int id, const std::vector<CForceFifoPort>& ports) {
         shown.push_back(id);
-        about.push_back(ports);
+        about.emplace_back();
+        for (const CForceFifoPort& port : ports) {
+            about.back().push_back(port.nPort);
+            settings.push_back(std::to_string(port.nInterface) + " " + std::to_string(port.nPort) +
+                               " " + port.strEntry + "=" + std::to_string(port.nValue));
+        }
     };
     {
         CFakeSysfs sysfs(m_strDir);
@@ -77,9 +83,16 @@ TEST_F(CheckForceFifoTest, MessagesPerPortAndOneWarning) {
         sysfs.Set(Name(Pty(12).SlavePath()), "rx_trig_bytes", "8");
         shown.clear();
         about.clear();
+        settings.clear();
         CheckForceFifo(3, 12, show, sysfs.Root());
         EXPECT_EQ(shown, std::vector<int>{IDS_FIFO_WARNING});
         EXPECT_EQ(about, (std::vector<std::vector<int>>{{3, 12}}));
+        // Each port with its interface and the setting that holds bytes back.
+        const std::string strTty = sysfs.Root() + "/class/tty/";
+        EXPECT_EQ(settings,
+                  (std::vector<std::string>{
+                      "1 3 " + strTty + Name(Pty(3).SlavePath()) + "/device/latency_timer=16",
+                      "2 12 " + strTty + Name(Pty(12).SlavePath()) + "/rx_trig_bytes=8"}));
         const std::tuple<int, int, int> oneOpen[] = {{0, 12, 12}, {3, 0, 3}};
         for (const auto& [nFirst, nSecond, nForced] : oneOpen) {
             shown.clear();
@@ -98,9 +111,14 @@ TEST_F(CheckForceFifoTest, MessagesPerPortAndOneWarning) {
         sysfs.Set(Name(Pty(12).SlavePath()), "rx_trig_bytes", "4");
         shown.clear();
         about.clear();
+        settings.clear();
         CheckForceFifo(3, 12, show, sysfs.Root());
         EXPECT_EQ(shown, (std::vector<int>{IDS_FIFO_READ_FAILED, IDS_FIFO_WARNING}));
         EXPECT_EQ(about, (std::vector<std::vector<int>>{{3}, {12}}));
+        ASSERT_EQ(settings.size(), 2u);
+        EXPECT_EQ(settings[0].substr(0, 4), "1 3 ");
+        EXPECT_EQ(settings[0].substr(settings[0].size() - 24), "/device/latency_timer=-1")
+            << "what could not be read has no value";
     }
     {
         CFakeSysfs sysfs(m_strDir);

@@ -399,3 +399,29 @@ TEST(Settings, RelativeLogFileNameLiesBesideTheSettingsFile) {
         EXPECT_EQ(settings.m_strLogFile, c.pszLogFile);
     }
 }
+
+TEST_F(SettingsFile, BadLineSettingIsNamedWithItsValueAsTheFileHoldsIt) {
+    const struct {
+        const char* pszLines; // of section SchnittstellenParameter
+        const char* pszBad;   // "" when every value can be asked of a port
+    } cases[] = {
+        {"", ""},
+        {"BaudRate=250000\nDatenBits=5\nStopBits=2\nParitaet=e\n", ""},
+        {"BaudRate=0\n", "BaudRate=0"},
+        {"BaudRate=-9600\n", "BaudRate=-9600"},
+        {"DatenBits=99\n", "DatenBits=99"},
+        {"DatenBits=4\n", "DatenBits=4"},
+        {"StopBits=7\n", "StopBits=7"},
+        {"Paritaet=Q\n", "Paritaet=Q"},
+        {"Paritaet=\n", "Paritaet="},
+        // The first in the file's order is named.
+        {"StopBits=0\nDatenBits=9\n", "DatenBits=9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszLines);
+        WriteFile(std::string("[SchnittstellenParameter]\n") + c.pszLines);
+        CSettings settings(m_strPath);
+        ASSERT_TRUE(settings.Load());
+        EXPECT_EQ(settings.FindBadLineSetting(), c.pszBad);
+    }
+}

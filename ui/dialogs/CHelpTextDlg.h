@@ -2,17 +2,23 @@
 #include "ui/dialogs/CModuleDialog.h"
 
 #include "res/ResourceIds.h"
+#include <cstddef>
 #include <string>
 
 // Shows the help text file of the module's language (IDS_HELP_FILE_NAME)
 // from the executable's directory in the multi-line edit IDC_HELP_TEXT. A
-// file that does not open gives IDS_FILE_OPEN_ERROR with the cause, and the
-// dialog opens empty.
+// file that does not open gives IDS_FILE_OPEN_ERROR with the cause (a
+// directory too), one that is no regular file IDS_NOT_REGULAR_FILE, and the
+// dialog opens empty. Of a file beyond kMaxHelpFileBytes the whole lines
+// within the bound are shown, after IDS_HELP_FILE_CUT says so.
 class CHelpTextDlg : public CModuleDialog {
     Q_OBJECT
 
   public:
     static constexpr int kTemplateId = IDD_HELP_TEXT;
+    // Some hundred times the help files' size, and little enough to show
+    // at once.
+    static constexpr size_t kMaxHelpFileBytes = 4 * 1024 * 1024;
 
     explicit CHelpTextDlg(const CResourceModule& module, QWidget* pParent = nullptr);
 

@@ -22,7 +22,13 @@ std::string FileOpenFailureText(const CResourceModule& module, const std::string
            Utf8ToWin1252(strPath) + ": " + Reason(nError);
 }
 
+std::string NotRegularFileText(const CResourceModule& module, const std::string& strPath) {
+    return FillArguments(module.LoadString(IDS_NOT_REGULAR_FILE), {Utf8ToWin1252(strPath)});
+}
+
 std::string CaptureFileFailureText(const CResourceModule& module, const CCaptureFileError& error) {
+    if (error.m_eStage == CCaptureFileError::NotRegular)
+        return NotRegularFileText(module, error.m_strPath);
     if (error.m_eStage == CCaptureFileError::Open)
         return FileOpenFailureText(module, error.m_strPath, error.m_nError);
     int nPrompt = IDS_FILE_READ_ERROR;

@@ -13,6 +13,10 @@ struct CCaptureFileError;
 std::string FileOpenFailureText(const CResourceModule& module, const std::string& strPath,
                                 int nError);
 
+// A file from outside that is a pipe, a device or a socket, never read:
+// IDS_NOT_REGULAR_FILE.
+std::string NotRegularFileText(const CResourceModule& module, const std::string& strPath);
+
 // A capture file that failed to open, or to read or write part-way (the
 // module's standard prompts IDS_FILE_READ_ERROR, IDS_FILE_WRITE_ERROR, and
 // IDS_FILE_DISK_FULL for a full disk).

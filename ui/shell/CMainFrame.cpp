@@ -198,17 +198,27 @@ void CMainFrame::OpenPortsAndCheckDrivers() {
     const int nSecond = IsPortOpen(2) ? GetSettings().m_nSecondPort : 0;
     CheckForceFifo(
         nFirst, nSecond,
-        [this](int nStringId, const std::vector<int>& ports) {
+        [this](int nStringId, const std::vector<CForceFifoPort>& ports) {
             ShowPortsMessage(nStringId, ports);
         },
         m_strSysfsRoot);
 }
 
-void CMainFrame::ShowPortsMessage(int nStringId, const std::vector<int>& ports) {
+void CMainFrame::ShowPortsMessage(int nStringId, const std::vector<CForceFifoPort>& ports) {
+    // Each port by its interface, COM number and device, with the driver's
+    // setting that holds bytes back, so the reader knows which to lower.
     QString strText = ModuleText(nStringId) + u'\n';
-    for (const int nPort : ports)
+    for (const CForceFifoPort& port : ports) {
         strText +=
-            QStringLiteral("\nCOM%1: %2").arg(nPort).arg(ToQString(GetSerialDevicePath(nPort)));
+            QStringLiteral("\n%1: COM%2 %3")
+                .arg(ModuleText(port.nInterface == 1 ? IDS_FIRST_INTERFACE : IDS_SECOND_INTERFACE))
+                .arg(port.nPort)
+                .arg(ToQString(GetSerialDevicePath(port.nPort)));
+        if (!port.strEntry.empty())
+            strText += QStringLiteral(", ") + QString::fromStdString(port.strEntry);
+        if (port.nValue >= 0)
+            strText += QStringLiteral(" = %1").arg(port.nValue);
+    }
     ShowMessageBox(strText);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CResourceModule;
+struct CForceFifoPort;
 class COemBitmap;
 class CCaptureView;
 class CPrintCommands;
@@ -196,7 +197,7 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void UpdateCaption();
     QString ModuleText(int nId) const;
     // A driver check's message: the module's text and the ports it is about.
-    void ShowPortsMessage(int nStringId, const std::vector<int>& ports);
+    void ShowPortsMessage(int nStringId, const std::vector<CForceFifoPort>& ports);
 
     ComEditView* m_pEditView = nullptr;
     ComListView* m_pListView = nullptr;

@@ -5,11 +5,13 @@
 #include "ui/shell/CMainFrame.h"
 
 #include "core/CaptureFile.h"
+#include "core/CaptureRecordCheck.h"
 #include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSerialDeviceMap.h"
 #include "platform/Win1252.h"
 #include "platform/Win1252Qt.h"
+#include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
@@ -389,21 +391,39 @@ void CMainFrame::OnLoadCapture() {
     CCaptureReadResult result;
     CCaptureFileError error;
     const bool bRead = ReadCaptureBinary(strPath, buffer, result, error);
-    if (error.m_eStage == CCaptureFileError::Open) {
+    if (error.m_eStage == CCaptureFileError::Open ||
+        error.m_eStage == CCaptureFileError::NotRegular) {
         ShowMessageText(CaptureFileFailureText(m_module, error));
         UpdateCaptureState();
         return;
     }
+    // Records no capture can hold are dropped, so nothing draws them on a
+    // line or saves them again under a label they do not have.
+    CDamagedRecords damaged;
+    const size_t nKept =
+        DropDamagedRecords(buffer.first(result.nRecords), CounterFrequency(), damaged);
     // What was read stays, also after a read error part-way; the ports stay
     // closed until the capture state is applied again.
-    SetLoadedCount(static_cast<int>(result.nRecords));
+    SetLoadedCount(static_cast<int>(nKept));
     m_strLoadedPath = QFile::decodeName(strPath.c_str());
     RefillView();
     UpdateStatusBar();
+    // One message tells all that went wrong with the file.
+    std::vector<std::string> problems;
     if (!bRead)
-        ShowMessageText(CaptureFileFailureText(m_module, error));
-    else if (result.nLeftOut > 0)
-        ShowMessageText(
+        problems.push_back(CaptureFileFailureText(m_module, error));
+    if (damaged.Total() > 0)
+        problems.push_back(FillArguments(
+            m_module.LoadString(IDS_LOAD_RECORDS_DAMAGED),
+            {std::to_string(damaged.Total()), Utf8ToWin1252(strPath), std::to_string(damaged.nPort),
+             std::to_string(damaged.nValue), std::to_string(damaged.nTime)}));
+    if (result.nLeftOut > 0)
+        problems.push_back(
             FillArguments(m_module.LoadString(IDS_LOAD_RECORDS_LEFT_OUT),
                           {std::to_string(result.nLeftOut), std::to_string(GetBufferSize())}));
+    std::string strText;
+    for (const std::string& strProblem : problems)
+        strText += (strText.empty() ? "" : "\n\n") + strProblem;
+    if (!strText.empty())
+        ShowMessageText(strText);
 }

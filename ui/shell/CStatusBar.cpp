@@ -172,7 +172,7 @@ void CStatusBar::ShowPortState(int nInterface, const CPortState& state,
     switch (state.eState) {
     case CPortState::Open:
         nStringId = IDS_STATUS_PORT_OPEN;
-        values.push_back(Utf8ToWin1252(state.strDevice));
+        values.push_back(state.strDevice); // Windows-1252, as the settings hold it
         values.push_back(LineText(state.line));
         break;
     case CPortState::Loaded:

@@ -80,9 +80,6 @@ bool CVomarApp::LoadLanguageModule(const std::string& strFileName) {
 
 bool CVomarApp::InitInstance(const QStringList& arguments) {
     m_bShowSplash = ParseShowSplash(arguments);
-    // A picture that fails its checks has shown its own message; the
-    // program runs on without it.
-    m_bitmap.LoadFromFile(MakeAppPath("OEM.BMP"));
     CSplashWnd::EnableSplashScreen(m_bShowSplash);
     // The help files lie beside the companions, named by the module.
     CHelpTextDlg::SetHelpFilePath(MakeAppPath("Vomar.hlp"));
@@ -91,6 +88,10 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
         ReadProfileString(m_strSettingsPath, "Allgemeine Einstellungen", "Sprache", "Deutsch");
     if (!LoadLanguageModule(strLanguage + ".DLL"))
         return false;
+    // After the module, so its message is in the session's language. A
+    // picture that fails its checks has shown it; the program runs on
+    // without the picture.
+    m_bitmap.LoadFromFile(MakeAppPath("OEM.BMP"), &m_languageModule);
 
     m_pMainFrame = std::make_unique<CMainFrame>(m_languageModule, m_bitmap, m_strSettingsPath);
     m_pMainFrame->SetAppCommands({

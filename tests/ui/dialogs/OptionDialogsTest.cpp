@@ -4,10 +4,12 @@
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/ModalScript.h"
 
+#include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
+#include "tests/support/COutsideFiles.h"
 #include "ui/dialogs/CHelpTextDlg.h"
 #include "ui/dialogs/CModuleDialog.h"
 #include "ui/shell/CMainFrame.h"
@@ -360,6 +362,68 @@ TEST_P(OptionDialogsTest, HelpTextShowsTheModulesFileOrSaysWhyNot) {
         }});
     EXPECT_EQ(strShown.toStdString(), "Gr\xC3\xBC\xC3\x9F"
                                       "e\nzweite Zeile\n\ndritte\n");
+}
+
+TEST_P(OptionDialogsTest, HelpFileFromOutsideNeitherBlocksNorFloods) {
+    const std::string strName =
+        Win1252ToUtf8(m_pApp->m_languageModule.LoadString(IDS_HELP_FILE_NAME));
+    const std::string strPath = m_dir.File(strName);
+    // Lines of 64 bytes, so the bound falls inside one.
+    const std::string strLine = std::string(63, 'h') + "\n";
+    const size_t nBound = CHelpTextDlg::kMaxHelpFileBytes;
+    const std::string strCut =
+        FillArguments(ModuleText(IDS_HELP_FILE_CUT), {strPath, std::to_string(nBound)});
+    const std::string strNotRegular = FillArguments(ModuleText(IDS_NOT_REGULAR_FILE), {strPath});
+    const std::string strFolder =
+        Win1252ToUtf8(m_pApp->m_languageModule.FormatWithNumber(IDS_FILE_OPEN_ERROR, 5)) + "\n\n" +
+        strPath + ": " + std::strerror(EISDIR);
+    enum EKind { Fifo, Zero, Folder, Large, Exact };
+    const struct {
+        const char* pszName;
+        EKind eKind;
+        std::string strMessage; // empty: none
+        size_t nShownLines;
+    } cases[] = {
+        {"a FIFO no one writes", Fifo, strNotRegular, 0},
+        {"a link to /dev/zero", Zero, strNotRegular, 0},
+        {"a folder", Folder, strFolder, 0},
+        {"larger than the bound: whole lines within it", Large, strCut, nBound / 64 - 1},
+        {"exactly the bound: all of it", Exact, "", nBound / 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove_all(strPath);
+        std::unique_ptr<COutsideFiles> pOutside;
+        if (c.eKind == Fifo || c.eKind == Zero || c.eKind == Folder) {
+            // Only the one under the help file's name matters.
+            pOutside = std::make_unique<COutsideFiles>(
+                m_dir.Path(), c.eKind == Fifo ? strName : "f", c.eKind == Zero ? strName : "z",
+                c.eKind == Folder ? strName : "d");
+            ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(strPath)));
+        } else {
+            std::string strText;
+            while (strText.size() + strLine.size() <= nBound)
+                strText += strLine;
+            if (c.eKind == Large)
+                strText.insert(nBound - 10, 20 * 1024 * 1024, 'x');
+            m_dir.WriteFile(strName, strText);
+        }
+        std::string strMessage;
+        QString strShown = "unset";
+        std::vector<CModalScript::Step> steps;
+        if (!c.strMessage.empty())
+            steps.push_back(Message(strMessage));
+        steps.push_back([&](QWidget*) {
+            strShown = ActiveDialog()->GetDlgItemAs<QPlainTextEdit>(IDC_HELP_TEXT)->toPlainText();
+            Click(ActiveDialog()->GetDlgItem(IDOK));
+        });
+        Run(ID_HELP_TEXT, std::move(steps));
+        EXPECT_EQ(strMessage, c.strMessage);
+        EXPECT_EQ(static_cast<size_t>(strShown.count(u'\n')), c.nShownLines);
+        if (c.nShownLines > 0)
+            EXPECT_TRUE(strShown.endsWith(QString::fromStdString(strLine)));
+        std::filesystem::remove_all(strPath);
+    }
 }
 
 TEST_P(OptionDialogsTest, HelpButtonsOpenTheHelpText) {

@@ -213,12 +213,20 @@ TEST_F(AppFirstStartTest, DriverWarningOnlyForPortsThatOpened) {
             EXPECT_TRUE(warnings.isEmpty()) << closer.Texts().join('|').toStdString();
         } else {
             ASSERT_EQ(warnings.size(), 1) << closer.Texts().join('|').toStdString();
+            // Each by its interface, port, device and the setting read.
             QString strNamed;
-            for (const int nPort : c.named)
+            for (const int nPort : c.named) {
+                const std::string strDevice = nPort == 1 ? c.strDevice1 : c.strDevice2;
+                const std::filesystem::path entry = sysfs / "class/tty" /
+                                                    std::filesystem::path(strDevice).filename() /
+                                                    "device/latency_timer";
                 strNamed +=
-                    QStringLiteral("\nCOM%1: %2")
+                    QStringLiteral("\n%1: COM%2 %3, %4 = 16")
+                        .arg(ModuleText(nPort == 1 ? IDS_FIRST_INTERFACE : IDS_SECOND_INTERFACE))
                         .arg(nPort)
-                        .arg(QString::fromStdString(nPort == 1 ? c.strDevice1 : c.strDevice2));
+                        .arg(QString::fromStdString(strDevice))
+                        .arg(QString::fromStdString(entry.string()));
+            }
             EXPECT_EQ(warnings.front(), strWarning + "\n" + strNamed);
         }
         // The failure boxes of the ports that did not open come first.

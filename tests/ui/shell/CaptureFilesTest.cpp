@@ -15,6 +15,7 @@
 #include "tests/serial/PtyPair.h"
 #include "tests/support/CCaptureProbe.h"
 #include "tests/support/CLineSimProcess.h"
+#include "tests/support/COutsideFiles.h"
 #include "tests/support/CSmallTmpfs.h"
 #include "tools/linesim/LinePattern.h"
 #include "ui/shell/CMainFrame.h"
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -285,6 +287,75 @@ TEST_F(CaptureFilesTest, FilesThatCannotBeOpenedAreNamedWithCauseAndReason) {
     EXPECT_EQ(strMessage, expected(5, "Ordner.TXT", EISDIR));
     EXPECT_EQ(m_dir.ReadFile("Ordner.BIN").size(), 32u);
     EXPECT_EQ(Frame().GetCount(), 1);
+}
+
+TEST_F(CaptureFilesTest, FilesThatAreNoRegularFileAreNamedAndNeverRead) {
+    Start();
+    COutsideFiles outside(m_dir.Path(), "X.BIN", "Zero.BIN", "Folder.BIN");
+    ASSERT_TRUE(outside.Ok());
+    const std::string strNotRegular = ModuleText(IDS_NOT_REGULAR_FILE);
+    const struct {
+        const char* pszChosen;
+        std::string strExpected;
+    } cases[] = {
+        {"X.txt", FillArguments(strNotRegular, {m_dir.File("X.BIN")})},
+        {"Zero.txt", FillArguments(strNotRegular, {m_dir.File("Zero.BIN")})},
+        {"Folder.txt",
+         Win1252ToUtf8(m_pApp->m_languageModule.FormatWithNumber(IDS_FILE_OPEN_ERROR, 5)) + "\n\n" +
+             m_dir.File("Folder.BIN") + ": " + std::strerror(EISDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszChosen);
+        std::string strMessage;
+        Run(ID_CAPTURE_LOAD,
+            {Choose(m_dir.File(c.pszChosen)), Answer(QMessageBox::Ok, &strMessage)});
+        EXPECT_EQ(strMessage, c.strExpected);
+        EXPECT_EQ(Frame().GetCount(), 0);
+    }
+}
+
+TEST_F(CaptureFilesTest, RecordsNoCaptureCanHoldAreLeftOutAndCountedInOneMessage) {
+    Start();
+    Frame().GetSettings().m_nMaxBuffer = 8192;
+    Frame().ClearCapture(false);
+    auto record = [](int nValue, int nPort, int64_t llSince, int nFirst = 1) {
+        ComRecord r;
+        r.value = static_cast<int16_t>(nValue);
+        r.port = static_cast<uint8_t>(nPort);
+        r.firstPort = static_cast<uint8_t>(nFirst);
+        r.secondPort = 2;
+        r.sinceStart = llSince;
+        uint8_t bytes[kComRecordSize];
+        WriteComRecord(r, bytes);
+        return std::string(reinterpret_cast<const char*>(bytes), kComRecordSize);
+    };
+    // Good records between the damaged ones, and more than the buffer holds.
+    std::string strBytes = record('A', 1, 0) + record('x', 0, 0) + record('x', 3, 0) +
+                           record('x', 255, 0) + record('x', 149, 0, 149) + record(4711, 2, 0) +
+                           record(-5, 1, 0) + record('B', 2, 0) +
+                           record('x', 1, std::numeric_limits<int64_t>::min()) +
+                           record('x', 2, std::numeric_limits<int64_t>::max()) + record('C', 1, 0);
+    strBytes += RecordBytes(8200);
+    m_dir.WriteFile("Damaged.BIN", strBytes);
+    std::string strMessage;
+    Run(ID_CAPTURE_LOAD, {Choose(m_dir.File("Damaged.txt")), Answer(QMessageBox::Ok, &strMessage)});
+    // The buffer was filled from the file's first 8192 records, of which
+    // eight are damaged.
+    EXPECT_EQ(Frame().GetCount(), 8192 - 8);
+    const ComRecord* pKept = Frame().GetCurrentBuffer();
+    EXPECT_EQ(std::string({char(pKept[0].value), char(pKept[1].value), char(pKept[2].value)}),
+              "ABC");
+    EXPECT_EQ(pKept[4].index, 1); // the second of the good tail
+    EXPECT_EQ(pKept[4].value, 'B');
+    EXPECT_EQ(strMessage, FillArguments(ModuleText(IDS_LOAD_RECORDS_DAMAGED),
+                                        {"8", m_dir.File("Damaged.BIN"), "4", "2", "2"}) +
+                              "\n\n" +
+                              FillArguments(ModuleText(IDS_LOAD_RECORDS_LEFT_OUT), {"19", "8192"}));
+    // A save writes only what was kept: no label of a port it never had.
+    Run(ID_CAPTURE_SAVE, {Choose(m_dir.File("Again.txt"))});
+    const std::string strText = m_dir.ReadFile("Again.TXT");
+    EXPECT_EQ(strText.find("Com-"), std::string::npos);
+    EXPECT_EQ(m_dir.ReadFile("Again.BIN").size(), (8192u - 8u) * kComRecordSize);
 }
 
 TEST_F(CaptureFilesTest, FullDiskPartWayGivesTheStandardPromptAndKeepsWhatWasWritten) {

@@ -1,13 +1,18 @@
 // Loading and drawing the OEM picture: the checks and their messages in
 // order, and drawing that never reads outside what the file held.
+#include "core/MessageText.h"
+#include "platform/CResourceModule.h"
 #include "platform/Win1252.h"
 #include "res/ExecutableStrings.h"
 #include "res/ResourceIds.h"
 #include "tests/support/BrandingTestSupport.h"
+#include "tests/support/COutsideFiles.h"
 #include "ui/shell/COemBitmap.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -47,21 +52,53 @@ TEST_F(OemBitmapTest, EachCheckShowsItsOwnMessage) {
     eightBitRle.nBits = 8;
     eightBitRle.nCompression = 1; // the bit count is checked first
 
+    // nMessage: the executable's text without a module; nReason (with the
+    // number it names, if any): the reason after IDS_OEM_BITMAP_FAILED with
+    // a module.
     const struct {
         const char* pName;
         BmpSpec spec;
         int nMessage;
+        int nReason;
+        const char* pszNumber;
     } cases[] = {
-        {"4-bit", BmpSpec(), 0},
-        {"8-bit", eightBit, IDS_BMP_BITS_PER_PIXEL},
-        {"RLE4", rle4, IDS_BMP_COMPRESSED},
-        {"not BM", notBm, IDS_BMP_NOT_LOADABLE},
-        {"short file header", shortFileHeader, IDS_BMP_NOT_LOADABLE},
-        {"short info header", shortInfo, IDS_BMP_INVALID},
-        {"short palette", shortPalette, IDS_BMP_INVALID},
-        {"two planes", twoPlanes, IDS_BMP_PLANES},
-        {"8-bit RLE8", eightBitRle, IDS_BMP_BITS_PER_PIXEL},
+        {"4-bit", BmpSpec(), 0, 0, nullptr},
+        {"8-bit", eightBit, IDS_BMP_BITS_PER_PIXEL, IDS_OEM_BITMAP_BITS, "8"},
+        {"RLE4", rle4, IDS_BMP_COMPRESSED, IDS_OEM_BITMAP_COMPRESSED, nullptr},
+        {"not BM", notBm, IDS_BMP_NOT_LOADABLE, IDS_OEM_BITMAP_NOT_BMP, nullptr},
+        {"short file header", shortFileHeader, IDS_BMP_NOT_LOADABLE, IDS_OEM_BITMAP_NOT_BMP,
+         nullptr},
+        {"short info header", shortInfo, IDS_BMP_INVALID, IDS_OEM_BITMAP_TRUNCATED, nullptr},
+        {"short palette", shortPalette, IDS_BMP_INVALID, IDS_OEM_BITMAP_TRUNCATED, nullptr},
+        {"two planes", twoPlanes, IDS_BMP_PLANES, IDS_OEM_BITMAP_PLANES, "2"},
+        {"8-bit RLE8", eightBitRle, IDS_BMP_BITS_PER_PIXEL, IDS_OEM_BITMAP_BITS, "8"},
     };
+    // With the session's language module the message names the file and
+    // the reason in that language.
+    const char* pBin = std::getenv("VOMAR_BIN_DIR");
+    for (const char* pszLanguage : {"Deutsch", "English"}) {
+        CResourceModule module;
+        ASSERT_TRUE(module.Load(std::string(pBin ? pBin : ".") + "/" + pszLanguage + ".DLL"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pszLanguage) + ": " + c.pName);
+            CMessageBoxCatcher catcher;
+            COemBitmap bitmap;
+            const std::string strPath = Write(MakeBmp(c.spec));
+            EXPECT_EQ(bitmap.LoadFromFile(strPath, &module), c.nMessage == 0);
+            EXPECT_EQ(bitmap.GetLastMessage(), c.nMessage);
+            if (c.nMessage == 0) {
+                EXPECT_TRUE(catcher.Boxes().empty());
+                continue;
+            }
+            std::string strReason = Win1252ToUtf8(module.LoadString(c.nReason));
+            if (c.pszNumber != nullptr)
+                strReason = FillArguments(strReason, {c.pszNumber});
+            ASSERT_EQ(catcher.Boxes().size(), 1u);
+            EXPECT_EQ(catcher.Boxes()[0].strText.toStdString(),
+                      FillArguments(Win1252ToUtf8(module.LoadString(IDS_OEM_BITMAP_FAILED)),
+                                    {strPath, strReason}));
+        }
+    }
     for (const auto& c : cases) {
         CMessageBoxCatcher catcher;
         COemBitmap bitmap;
@@ -96,6 +133,46 @@ TEST_F(OemBitmapTest, MissingFileShowsTheOpenFailureAndDrawsNothing) {
     EXPECT_EQ(bitmap.Draw(painter, 0, 0), 0);
     painter.end();
     EXPECT_EQ(canvas.pixel(10, 10), QColor(Qt::white).rgb());
+}
+
+// A picture that cannot be read at all: the file and the system's reason,
+// or that it is no regular file, in the session's language; nothing waits
+// on a FIFO.
+TEST_F(OemBitmapTest, UnreadableFileIsNamedWithTheReason) {
+    const char* pBin = std::getenv("VOMAR_BIN_DIR");
+    COutsideFiles outside(m_dir.path().toStdString(), "Fifo.BMP", "Zero.BMP", "Folder.BMP");
+    ASSERT_TRUE(outside.Ok());
+    for (const char* pszLanguage : {"Deutsch", "English"}) {
+        CResourceModule module;
+        ASSERT_TRUE(module.Load(std::string(pBin ? pBin : ".") + "/" + pszLanguage + ".DLL"));
+        auto text = [&](int nId) { return Win1252ToUtf8(module.LoadString(nId)); };
+        const std::string strMissing = m_dir.filePath("nowhere/OEM.BMP").toStdString();
+        const struct {
+            const char* pszName;
+            std::string strPath;
+            std::string strExpected;
+        } cases[] = {
+            {"missing", strMissing,
+             FillArguments(text(IDS_OEM_BITMAP_FAILED), {strMissing, std::strerror(ENOENT)})},
+            {"a folder", outside.Folder().string(),
+             FillArguments(text(IDS_OEM_BITMAP_FAILED),
+                           {outside.Folder().string(), std::strerror(EISDIR)})},
+            {"a FIFO", outside.Fifo().string(),
+             FillArguments(text(IDS_NOT_REGULAR_FILE), {outside.Fifo().string()})},
+            {"a link to /dev/zero", outside.Zero().string(),
+             FillArguments(text(IDS_NOT_REGULAR_FILE), {outside.Zero().string()})},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pszLanguage) + ": " + c.pszName);
+            CMessageBoxCatcher catcher;
+            COemBitmap bitmap;
+            EXPECT_FALSE(bitmap.LoadFromFile(c.strPath, &module));
+            EXPECT_EQ(bitmap.GetLastMessage(), IDS_BMP_OPEN_FAILED);
+            ASSERT_EQ(catcher.Boxes().size(), 1u);
+            EXPECT_EQ(catcher.Boxes()[0].strText.toStdString(), c.strExpected);
+            EXPECT_EQ(catcher.Boxes()[0].eIcon, QMessageBox::Critical);
+        }
+    }
 }
 
 TEST_F(OemBitmapTest, RejectedHeaderIsKeptForTheSplashSize) {
