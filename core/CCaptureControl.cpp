@@ -37,7 +37,8 @@ CCaptureControl::CCaptureControl(CCaptureHost& host, bool bHighResCounter)
 
 CCaptureControl::~CCaptureControl() {
     // A frame closed without its close handler still may not leave a worker
-    // running against it.
+    // running against it; a reader waiting for room gives up.
+    m_readerIntake.SetReleased(true);
     m_pReader1.reset();
     m_pReader2.reset();
     FinishLogWriter();
@@ -52,6 +53,15 @@ int64_t CCaptureControl::GetTimeStamp() const {
 
 bool CCaptureControl::PostReceivedChars(std::vector<ReceivedChar>&& burst) {
     return m_readerIntake.Post(std::move(burst));
+}
+
+void CCaptureControl::SetIntakeLimits(size_t nItems, std::chrono::milliseconds wait) {
+    m_readerIntake.SetLimits(nItems, wait);
+}
+
+int64_t CCaptureControl::GetRecordsLost(int nInterface) const {
+    const int nPort = nInterface == 1 ? m_pSettings->m_nFirstPort : m_pSettings->m_nSecondPort;
+    return m_readerIntake.GetLost(static_cast<uint8_t>(nPort));
 }
 
 void CCaptureControl::DrainIntake() {
@@ -137,6 +147,7 @@ void CCaptureControl::OpenPorts() {
     m_pCurrent = m_pBuffer1.get();
     EmptyCurrentBuffer();
     m_llLineEvents1 = m_llLineEvents2 = 0;
+    m_readerIntake.BeginRun();
 
     if (m_pReader1) {
         m_host.ShowMessage(IDS_FIRST_PORT_OPEN_FAILED);
@@ -177,6 +188,10 @@ void CCaptureControl::ClosePorts() {
 }
 
 void CCaptureControl::StopReaders() {
+    // A reader waiting for room in the intake would wait for this thread,
+    // which is about to join it: while the ports close, a full intake
+    // turns bursts into overflow records at once.
+    m_readerIntake.SetReleased(true);
     if (m_pReader1) {
         m_pReader1->ClosePort();
         m_pReader1.reset();
@@ -185,6 +200,7 @@ void CCaptureControl::StopReaders() {
         m_pReader2->ClosePort();
         m_pReader2.reset();
     }
+    m_readerIntake.SetReleased(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
