@@ -23,7 +23,7 @@ const char kCaptureUsage[] =
     "  --version         show the version\n"
     "The capture also ends on SIGINT or SIGTERM and when its buffer is full.\n"
     "Exit codes: 0 done, 1 a capture file could not be written, 2 usage error,\n"
-    "3 a port failed to open.\n";
+    "3 a port failed to open, 4 data was lost (overflow or overrun records).\n";
 
 namespace {
 

@@ -55,13 +55,24 @@ bool CReaderIntake::Post(std::vector<ReceivedChar>&& burst) {
     if (m_bClosed)
         return false;
     // Lost: counted, and marked at its place unless the port's last item is
-    // a mark already (nothing of the port came in between).
-    for (const ReceivedChar& item : burst)
-        ++m_llLost[item.port];
-    m_bNoWait[nPort] = true;
-    if (!m_bMarked[nPort]) {
-        const ReceivedChar mark{nPort, VALUE_RX_OVERFLOW, burst.front().timestamp};
-        m_bMarked[nPort] = AppendLocked(&mark, 1);
+    // a mark already (nothing of the port came in between). A device that
+    // went away at the end of the burst is told all the same: its item
+    // follows the mark, beyond the limit, as it comes once per loss of the
+    // device.
+    const bool bGone = burst.back().value == VALUE_IO_ERROR;
+    const size_t nLost = nCount - (bGone ? 1 : 0);
+    if (nLost > 0) {
+        for (size_t i = 0; i < nLost; ++i)
+            ++m_llLost[burst[i].port];
+        m_bNoWait[nPort] = true;
+        if (!m_bMarked[nPort]) {
+            const ReceivedChar mark{nPort, VALUE_RX_OVERFLOW, burst.front().timestamp};
+            m_bMarked[nPort] = AppendLocked(&mark, 1);
+        }
+    }
+    if (bGone && AppendLocked(&burst.back(), 1)) {
+        m_bMarked[nPort] = false;
+        return nLost == 0;
     }
     return false;
 }

@@ -25,7 +25,8 @@
 // and timestamp) stands at its place in the stream. Further bursts of that
 // port are then lost at once, behind the same item, until the user-interface
 // thread takes items in again: the reader keeps reading meanwhile, so what
-// follows carries fresh timestamps, and then waits for room as before.
+// follows carries fresh timestamps, and then waits for room as before. An
+// I/O-error item that ends a lost burst is kept, behind the mark.
 class CReaderIntake {
   public:
     // Items waiting for the user-interface thread: 16 MiB of items, about

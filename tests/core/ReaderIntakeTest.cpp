@@ -128,6 +128,19 @@ TEST_F(ReaderIntakeTest, TheLimitIsOneMebiItemsAndOneOverflowItemPerPort) {
     m_taken.clear();
     m_host.Pump();
     EXPECT_EQ(m_taken.back(), '#');
+
+    // A device gone at the end of a lost burst is told all the same.
+    m_pIntake->BeginRun();
+    EXPECT_TRUE(m_pIntake->Post(std::vector<ReceivedChar>(CReaderIntake::kLimit)));
+    std::vector<ReceivedChar> gone = Burst("h");
+    gone.push_back({1, VALUE_IO_ERROR, 0});
+    EXPECT_FALSE(m_pIntake->Post(std::move(gone)));
+    m_items.clear();
+    m_host.Pump();
+    ASSERT_EQ(m_items.size(), CReaderIntake::kLimit + 2);
+    EXPECT_EQ(m_items[CReaderIntake::kLimit].value, VALUE_RX_OVERFLOW);
+    EXPECT_EQ(m_items.back().value, VALUE_IO_ERROR);
+    EXPECT_EQ(m_pIntake->GetLost(1), 1);
 }
 
 // An item opens a message box whose loop posts and pumps: the nested drain

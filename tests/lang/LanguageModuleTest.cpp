@@ -127,7 +127,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
         // "%1" up to its number of inserts.
         static const std::map<int, int> kInserted = {
             {IDS_DEVICE_VANISHED, 2},       {IDS_LINE_NOT_TAKEN, 2},  {IDS_SETTINGS_UNREADABLE, 2},
-            {IDS_LOAD_RECORDS_LEFT_OUT, 2}, {IDS_CAPTURE_REPLACE, 1}, {IDS_OTHER_RATE_RANGE, 2}};
+            {IDS_LOAD_RECORDS_LEFT_OUT, 2}, {IDS_CAPTURE_REPLACE, 1}, {IDS_OTHER_RATE_RANGE, 2},
+            {IDS_CAPTURE_DATA_LOST, 1},     {IDS_CAPTURE_TOO_FAST, 1}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
