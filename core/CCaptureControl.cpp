@@ -37,10 +37,8 @@ CCaptureControl::CCaptureControl(CCaptureHost& host, bool bHighResCounter)
 
 CCaptureControl::~CCaptureControl() {
     // A frame closed without its close handler still may not leave a worker
-    // running against it; a reader waiting for room gives up.
-    m_readerIntake.SetReleased(true);
-    m_pReader1.reset();
-    m_pReader2.reset();
+    // running against it.
+    EndReaders();
     FinishLogWriter();
     StopRefresher();
 }
@@ -188,20 +186,22 @@ void CCaptureControl::ClosePorts() {
 }
 
 void CCaptureControl::StopReaders() {
-    // A reader waiting for room in the intake would wait for this thread,
-    // which is about to join it: while the ports close, a full intake
-    // turns bursts into overflow records at once.
-    m_readerIntake.SetReleased(true);
-    if (m_pReader1) {
-        m_pReader1->ClosePort();
-        m_pReader1.reset();
-    }
-    if (m_pReader2) {
-        m_pReader2->ClosePort();
-        m_pReader2.reset();
-    }
-    m_readerIntake.SetReleased(false);
+    EndReaders();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void CCaptureControl::EndReaders() {
+    if (m_pReader1)
+        m_pReader1->ClosePort();
+    if (m_pReader2)
+        m_pReader2->ClosePort();
+    // A reader waiting for room in the intake would wait for this thread,
+    // which is about to join it. With the ports closed each reader posts at
+    // most the burst it holds: the intake takes it beyond its limit.
+    m_readerIntake.SetReleased(true);
+    m_pReader1.reset();
+    m_pReader2.reset();
+    m_readerIntake.SetReleased(false);
 }
 
 void CCaptureControl::UpdateCaptureState() {

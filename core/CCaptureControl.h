@@ -185,6 +185,9 @@ class CCaptureControl : public CWorkerOwner {
     // at zero, ranges on their way to the view dropped.
     void EmptyCurrentBuffer();
     void StopReaders();
+    // Closes both ports and ends their readers, freeing one that waits for
+    // room in the intake.
+    void EndReaders();
     void ShowPending();
     void ReportNotLogged();
     void ReportLogFailure(const std::string& strFileName, int nError);

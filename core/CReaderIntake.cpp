@@ -36,14 +36,16 @@ bool CReaderIntake::Post(std::vector<ReceivedChar>&& burst) {
     const uint8_t nPort = burst.front().port;
     std::unique_lock lock(m_mutex);
     // An empty queue takes any burst, so one larger than the limit is not
-    // lost for its size alone.
-    const auto fits = [&] { return m_nWaiting == 0 || m_nWaiting + nCount <= m_nLimit; };
-    if (!m_bNoWait[nPort]) {
+    // lost for its size alone; released, the last bursts of closing readers
+    // go beyond the limit.
+    const auto fits = [&] {
+        return m_bReleased || m_nWaiting == 0 || m_nWaiting + nCount <= m_nLimit;
+    };
+    if (!m_bNoWait[nPort] || m_bReleased) {
         // The bound is read at every wake-up, so a new one applies to a
         // reader already waiting.
         const auto start = std::chrono::steady_clock::now();
-        while (!m_bClosed && !m_bReleased && !fits() &&
-               std::chrono::steady_clock::now() < start + m_wait)
+        while (!m_bClosed && !fits() && std::chrono::steady_clock::now() < start + m_wait)
             m_room.wait_until(lock, start + m_wait);
         if (!m_bClosed && fits()) {
             if (!AppendLocked(burst.data(), nCount))

@@ -77,10 +77,11 @@ class CReaderIntake {
     void Drop();
     // Any thread: every later Post fails, and a waiting one gives up.
     void Close();
-    // Any thread: while released, a reader never waits: a burst that does
-    // not fit is lost at once behind its overflow item. Closing the ports
-    // releases the intake, so a reader that waits for a user-interface
-    // thread which is joining it comes free.
+    // Any thread: while released, a reader never waits: its burst is taken
+    // beyond the limit. Closing the ports releases the intake once the
+    // readers have stopped reading, so a reader that waits for the
+    // user-interface thread, which is joining it, comes free, and the one
+    // burst each may still hold is not lost.
     void SetReleased(bool bReleased);
 
     // User-interface thread: the bound and the wait, for tests and

@@ -256,9 +256,10 @@ TEST_F(ReaderIntakeTest, AReaderWaitsForRoomUpToTheBound) {
         else
             m_pIntake->SetReleased(true);
         waiting.join();
-        EXPECT_FALSE(bTaken);
+        // Released, the burst goes beyond the limit; closed, it is lost.
+        EXPECT_EQ(bTaken, !bClose);
         m_host.Pump();
-        EXPECT_EQ(m_taken, bClose ? "abcd" : "abcd#");
+        EXPECT_EQ(m_taken, bClose ? "abcd" : "abcde");
     }
 }
 
