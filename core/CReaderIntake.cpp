@@ -36,23 +36,26 @@ bool CReaderIntake::Post(std::vector<ReceivedChar>&& burst) {
     const uint8_t nPort = burst.front().port;
     std::unique_lock lock(m_mutex);
     // An empty queue takes any burst, so one larger than the limit is not
-    // lost for its size alone; released, the last bursts of closing readers
-    // go beyond the limit.
-    const auto fits = [&] {
-        return m_bReleased || m_nWaiting == 0 || m_nWaiting + nCount <= m_nLimit;
+    // lost for its size alone. A port that lost a burst takes no further
+    // one until items have been taken in, so a small burst cannot slip into
+    // the room left: one gap, one overflow item. Released, the last bursts
+    // of closing readers go beyond the limit.
+    const auto ready = [&] {
+        return m_bReleased ||
+               (!m_bLostSinceRoom[nPort] && (m_nWaiting == 0 || m_nWaiting + nCount <= m_nLimit));
     };
-    if (!m_bNoWait[nPort] || m_bReleased) {
+    if (!m_bClosed && !ready()) {
         // The bound is read at every wake-up, so a new one applies to a
         // reader already waiting.
         const auto start = std::chrono::steady_clock::now();
-        while (!m_bClosed && !fits() && std::chrono::steady_clock::now() < start + m_wait)
+        while (!m_bClosed && !ready() && std::chrono::steady_clock::now() < start + m_wait)
             m_room.wait_until(lock, start + m_wait);
-        if (!m_bClosed && fits()) {
-            if (!AppendLocked(burst.data(), nCount))
-                return false;
-            m_bMarked[nPort] = false;
-            return true;
-        }
+    }
+    if (!m_bClosed && ready()) {
+        if (!AppendLocked(burst.data(), nCount))
+            return false;
+        m_bMarked[nPort] = false;
+        return true;
     }
     if (m_bClosed)
         return false;
@@ -66,7 +69,7 @@ bool CReaderIntake::Post(std::vector<ReceivedChar>&& burst) {
     if (nLost > 0) {
         for (size_t i = 0; i < nLost; ++i)
             ++m_llLost[burst[i].port];
-        m_bNoWait[nPort] = true;
+        m_bLostSinceRoom[nPort] = true;
         if (!m_bMarked[nPort]) {
             const ReceivedChar mark{nPort, VALUE_RX_OVERFLOW, burst.front().timestamp};
             m_bMarked[nPort] = AppendLocked(&mark, 1);
@@ -115,9 +118,9 @@ void CReaderIntake::GiveRoom(size_t nCount) {
     {
         std::lock_guard lock(m_mutex);
         m_nWaiting -= nCount;
-        // Items are taken in again: a port that lost a burst waits for room
-        // again rather than losing the next one at once.
-        m_bNoWait.fill(false);
+        // Items are taken in again: a port that lost a burst may take the
+        // room like any other.
+        m_bLostSinceRoom.fill(false);
     }
     m_room.notify_all();
 }
@@ -129,7 +132,7 @@ void CReaderIntake::Drop() {
         m_incoming.clear();
         m_nIntakePos = m_intake.size();
         m_bMarked.fill(false);
-        m_bNoWait.fill(false);
+        m_bLostSinceRoom.fill(false);
     }
     m_room.notify_all();
 }
@@ -159,5 +162,5 @@ void CReaderIntake::BeginRun() {
     std::lock_guard lock(m_mutex);
     m_llLost.fill(0);
     m_bMarked.fill(false);
-    m_bNoWait.fill(false);
+    m_bLostSinceRoom.fill(false);
 }

@@ -22,11 +22,13 @@
 // reports its own overrun) instead of losing data. A reader waits at most
 // the wait bound, so no timestamp is late by more than that: beyond it the
 // burst is lost, and one overflow item (VALUE_RX_OVERFLOW, the burst's port
-// and timestamp) stands at its place in the stream. Further bursts of that
-// port are then lost at once, behind the same item, until the user-interface
-// thread takes items in again: the reader keeps reading meanwhile, so what
-// follows carries fresh timestamps, and then waits for room as before. An
-// I/O-error item that ends a lost burst is kept, behind the mark.
+// and timestamp) stands at its place in the stream. Each further burst of
+// that port waits again, and is lost behind the same item, until the
+// user-interface thread has taken items in again. A reader that kept on
+// reading and dropping instead would keep its timestamps fresher, but at
+// real-time priority it also keeps a starved user-interface thread from
+// running, and loses far more. An I/O-error item that ends a lost burst is
+// kept, behind the mark.
 class CReaderIntake {
   public:
     // Items waiting for the user-interface thread: 16 MiB of items, about
@@ -125,9 +127,9 @@ class CReaderIntake {
     bool m_bReleased = false;
     // Per port, under m_mutex: its last item posted is an overflow item, so
     // a further lost burst is behind it too; it lost a burst since items
-    // were last taken in, so it does not wait; and its items lost so far.
+    // were last taken in; and its items lost so far.
     std::array<bool, kPorts> m_bMarked{};
-    std::array<bool, kPorts> m_bNoWait{};
+    std::array<bool, kPorts> m_bLostSinceRoom{};
     std::array<int64_t, kPorts> m_llLost{};
     // User-interface thread only: being taken in, from m_nIntakePos on.
     std::vector<ReceivedChar> m_intake;

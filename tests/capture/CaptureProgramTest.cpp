@@ -364,7 +364,7 @@ TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
 // their number and the records lost, which is what was sent minus what was
 // stored, and the exit code says that data was lost.
 TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
-    constexpr int kPerPort = 3 * 512 * 1024;
+    constexpr int kPerPort = 600 * 1024;
     CLineSimProcess sim({"bulk", "--bytes", std::to_string(kPerPort)});
     ASSERT_TRUE(sim.Ready());
     const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=3200000\n");
@@ -405,7 +405,8 @@ TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
         }
         return true;
     };
-    auto end = std::chrono::steady_clock::now() + 60s;
+    // Stalled, a reader loses one burst per wait bound: seconds, not more.
+    auto end = std::chrono::steady_clock::now() + 120s;
     while (!sim.Ended() && std::chrono::steady_clock::now() < end)
         readSome(false);
     ASSERT_TRUE(sim.Ended());

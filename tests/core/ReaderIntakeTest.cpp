@@ -69,7 +69,7 @@ TEST_F(ReaderIntakeTest, ABurstBeyondTheLimitLeavesAnOverflowItemAtItsPlace) {
         int64_t nLost;
     } cases[] = {
         {8, {3, 2, 3, 0}, "+++", "abcdefgh", 1, 0},
-        // Once a burst is lost, the port's next ones are lost at once, behind
+        // Once a burst is lost, the port's next ones are lost too, behind
         // the same overflow item, until items are taken in.
         {8, {3, 6, 1, 0}, "+--", "abc#", 1, 7},
         {8, {3, 6, 0, 1, 0}, "+-+", "abc#j", 2, 6},
@@ -220,9 +220,9 @@ TEST_F(ReaderIntakeTest, ClosedOrRefusedPostsAreLost) {
 }
 
 // A reader that finds the intake full waits for room: past the wait bound
-// its burst is lost behind an overflow item, and its next burst is lost at
-// once, until items are taken in; then it waits again. Releasing or closing
-// the intake frees a waiting reader at once.
+// its burst is lost behind an overflow item, and its next one too, behind
+// the same item, until items are taken in. Releasing or closing the intake
+// frees a waiting reader at once.
 TEST_F(ReaderIntakeTest, AReaderWaitsForRoomUpToTheBound) {
     Make(8, 20ms);
     std::atomic<int> nPosted{0};
