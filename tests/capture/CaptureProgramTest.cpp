@@ -364,7 +364,7 @@ TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
 // their number and the records lost, which is what was sent minus what was
 // stored, and the exit code says that data was lost.
 TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
-    constexpr int kPerPort = 600 * 1024;
+    constexpr int kPerPort = 800 * 1024;
     CLineSimProcess sim({"bulk", "--bytes", std::to_string(kPerPort)});
     ASSERT_TRUE(sim.Ready());
     const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=3200000\n");
@@ -405,7 +405,8 @@ TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
         }
         return true;
     };
-    // Stalled, a reader loses one burst per wait bound: seconds, not more.
+    // Stalled, each reader loses one burst of a few kilobytes per wait
+    // bound: the simulator takes some seconds to send the rest.
     auto end = std::chrono::steady_clock::now() + 120s;
     while (!sim.Ended() && std::chrono::steady_clock::now() < end)
         readSome(false);
@@ -421,7 +422,7 @@ TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
     ::close(nPipe);
     ::close(nMaster);
 
-    const std::vector<ComRecord> records = LoadCapture(base, 2 * kPerPort);
+    const std::vector<ComRecord> records = LoadCapture(base, 2 * kPerPort + 16);
     EXPECT_GT(nPiped, records.size());
     int64_t llStored[3] = {};
     int64_t llEvents = 0;
