@@ -26,7 +26,7 @@ const char kCaptureUsage[] =
     "The capture also ends on SIGINT, SIGTERM or SIGHUP, when its buffer is full and\n"
     "when the log cannot be written.\n"
     "Exit codes: 0 done, 1 a capture file or the log could not be written, 2 usage\n"
-    "error, 3 a port failed to open.\n";
+    "error, 3 a port failed to open, 4 data was lost (overflow or overrun records).\n";
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "capture/CCaptureRun.h"
 #include "capture/CHeadlessHost.h"
 #include "capture/CaptureOptions.h"
+#include "capture/DataLossReport.h"
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
 #include "platform/CSerialDeviceMap.h"
@@ -23,7 +24,13 @@
 namespace {
 
 // ExitFileFailed: a capture file or the log could not be written in full.
-enum EExit { ExitDone = 0, ExitFileFailed = 1, ExitUsage = 2, ExitPortFailed = 3 };
+enum EExit {
+    ExitDone = 0,
+    ExitFileFailed = 1,
+    ExitUsage = 2,
+    ExitPortFailed = 3,
+    ExitDataLost = 4
+};
 
 volatile std::sig_atomic_t g_nSignal = 0;
 
@@ -133,6 +140,10 @@ int main(int argc, char** argv) {
     run.ShowStatus(true);
     const bool bLogged = run.ReportLog();
     const bool bWritten = options.m_strOut.empty() || run.WriteFiles(options.m_strOut);
+    // A capture with holes must not end as a clean one.
+    const bool bLost = ReportDataLoss(capture, host);
     capture.OnClose();
-    return bWritten && bLogged ? ExitDone : ExitFileFailed;
+    if (!bWritten || !bLogged)
+        return ExitFileFailed;
+    return bLost ? ExitDataLost : ExitDone;
 }

@@ -51,8 +51,7 @@ CCaptureControl::CCaptureControl(CCaptureHost& host, bool bHighResCounter)
 CCaptureControl::~CCaptureControl() {
     // A frame closed without its close handler still may not leave a worker
     // running against it.
-    m_pReader1.reset();
-    m_pReader2.reset();
+    EndReaders();
     FinishLogWriter();
     StopRefresher();
 }
@@ -65,6 +64,15 @@ int64_t CCaptureControl::GetTimeStamp() const {
 
 bool CCaptureControl::PostReceivedChars(std::vector<ReceivedChar>&& burst) {
     return m_readerIntake.Post(std::move(burst));
+}
+
+void CCaptureControl::SetIntakeLimits(size_t nItems, std::chrono::milliseconds wait) {
+    m_readerIntake.SetLimits(nItems, wait);
+}
+
+int64_t CCaptureControl::GetRecordsLost(int nInterface) const {
+    const int nPort = nInterface == 1 ? m_pSettings->m_nFirstPort : m_pSettings->m_nSecondPort;
+    return m_readerIntake.GetLost(static_cast<uint8_t>(nPort));
 }
 
 void CCaptureControl::DrainIntake() {
@@ -150,6 +158,7 @@ void CCaptureControl::OpenPorts() {
     m_pCurrent = m_pBuffer1.get();
     EmptyCurrentBuffer();
     m_llLineEvents1 = m_llLineEvents2 = 0;
+    m_readerIntake.BeginRun();
 
     // A value no port takes would fail both opens with a reason that says
     // nothing about it; the setting itself is named instead.
@@ -200,15 +209,22 @@ void CCaptureControl::ClosePorts() {
 }
 
 void CCaptureControl::StopReaders() {
-    if (m_pReader1) {
-        m_pReader1->ClosePort();
-        m_pReader1.reset();
-    }
-    if (m_pReader2) {
-        m_pReader2->ClosePort();
-        m_pReader2.reset();
-    }
+    EndReaders();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void CCaptureControl::EndReaders() {
+    if (m_pReader1)
+        m_pReader1->ClosePort();
+    if (m_pReader2)
+        m_pReader2->ClosePort();
+    // A reader waiting for room in the intake would wait for this thread,
+    // which is about to join it. With the ports closed each reader posts at
+    // most the burst it holds: the intake takes it beyond its limit.
+    m_readerIntake.SetReleased(true);
+    m_pReader1.reset();
+    m_pReader2.reset();
+    m_readerIntake.SetReleased(false);
 }
 
 void CCaptureControl::UpdateCaptureState() {

@@ -10,6 +10,8 @@
 #include "records/ReceivedChar.h"
 #include "serial/CWorkerOwner.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,6 +73,13 @@ class CCaptureControl : public CWorkerOwner {
     int64_t GetLineEvents(int nInterface) const {
         return nInterface == 1 ? m_llLineEvents1 : m_llLineEvents2;
     }
+    // Records of the first (1) or second (2) interface lost in the intake,
+    // behind its overflow records, since the capture run started. Any
+    // thread.
+    int64_t GetRecordsLost(int nInterface) const;
+    // The intake's bound (items waiting for this thread) and the longest a
+    // reader waits for room (see CReaderIntake).
+    void SetIntakeLimits(size_t nItems, std::chrono::milliseconds wait);
     // Records written into the current buffer with the ports closed (a
     // loaded capture file) become the capture.
     // Their line events are counted by the interface they were taken in on.
@@ -181,6 +190,9 @@ class CCaptureControl : public CWorkerOwner {
     // at zero, ranges on their way to the view dropped.
     void EmptyCurrentBuffer();
     void StopReaders();
+    // Closes both ports and ends their readers, freeing one that waits for
+    // room in the intake.
+    void EndReaders();
     void ShowPending();
     void ReportNotLogged();
     void ReportLogFailure(const std::string& strFileName, int nError);

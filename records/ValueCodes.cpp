@@ -21,3 +21,7 @@ int ErrorToCode(uint32_t errors) {
 bool IsLineEvent(int nValue) {
     return nValue == VALUE_BREAK || (nValue >= VALUE_FRAMING && nValue <= VALUE_TX_FULL);
 }
+
+bool IsDataLoss(int nValue) {
+    return nValue == VALUE_OVERRUN || nValue == VALUE_RX_OVERFLOW;
+}

@@ -18,6 +18,10 @@ enum ValueCode : int {
 // looks for when a line misbehaves. Bytes and unknown values are not.
 bool IsLineEvent(int nValue);
 
+// True for the line events that stand where received data was lost: an
+// overrun and a receive-buffer overflow.
+bool IsDataLoss(int nValue);
+
 // Bits of the port's error word, as the serial layer reports them.
 enum CommErrorFlag : uint32_t {
     CE_RXOVER = 0x0001,

@@ -57,6 +57,9 @@ constexpr int IDS_FIFO_WARNING = 161;
 constexpr int IDS_FIFO_READ_FAILED = 162;
 constexpr int IDS_OVERRUN = 165;
 constexpr int IDS_RX_OVERFLOW = 166;
+// vomar-capture's last words on a capture that lost data.
+constexpr int IDS_CAPTURE_DATA_LOST = 270; // %1 overflow and overrun records in the capture
+constexpr int IDS_CAPTURE_TOO_FAST = 271;  // %1 records that came faster than the intake took
 constexpr int IDS_LANGUAGE_CHANGED = 172;
 constexpr int IDS_DOC_TITLE = 173;
 constexpr int IDS_LOG_RECORDS_DROPPED = 174; // one number: records not logged

@@ -15,8 +15,9 @@ class CWorkerOwner {
     virtual int64_t GetTimeStamp() const = 0;
 
     // Reader threads: hand over one wake-up's items in arrival order. The
-    // owner takes each item in as one message, on its own thread. Returns
-    // false when the items could not be delivered (they are lost). The
+    // owner takes each item in as one message, on its own thread; it may
+    // block a while until its thread has room for them. Returns false when
+    // the items could not be delivered (they are lost). The
     // owner may move or swap the items out or copy them; whatever storage
     // it leaves in burst goes back to the reader, which clears and reuses it.
     virtual bool PostReceivedChars(std::vector<ReceivedChar>&& burst) = 0;

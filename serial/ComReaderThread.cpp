@@ -127,7 +127,7 @@ void ComReaderThread::Run() {
                         ReceivedChar{port, words[static_cast<size_t>(i)], timestamp};
                 }
                 burst.insert(burst.end(), items.begin(), items.begin() + n);
-                if (n < kWordsPerRead || queued <= 0) {
+                if (n < kWordsPerRead || queued <= 0 || burst.size() >= kMaxItemsPerPost) {
                     break;
                 }
             }
@@ -138,8 +138,10 @@ void ComReaderThread::Run() {
             burst.push_back(ReceivedChar{port, VALUE_IO_ERROR, timestamp});
         }
         if (!burst.empty()) {
-            // A failed post loses the burst; the owner's queue was full. The
-            // owner may leave spare storage in the vector: cleared and reused.
+            // The owner may wait here while its queue is full; a burst it
+            // could not take is lost with a trace or, once it closes, none.
+            // The owner may leave spare storage in the vector: cleared and
+            // reused.
             m_pOwner->PostReceivedChars(std::move(burst));
             burst.clear();
         }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class ComReaderThread : public CWorkerThread {
     // Items taken from the port per call; a wake-up takes as many calls as
     // its burst needs.
     static constexpr int kWordsPerRead = 4096;
+    // The most items one post hands on; a wake-up that brought more goes on
+    // in the next one, with its own timestamp. Bounds the burst's memory.
+    static constexpr size_t kMaxItemsPerPost = 16 * kWordsPerRead;
     // How often a reader whose device went away looks for it again.
     static constexpr int kReopenIntervalMs = 1000;
 

@@ -3,6 +3,7 @@
 #include "core/CaptureFile.h"
 #include "res/Version.h"
 #include "tests/serial/PtyPair.h"
+#include "tests/support/BulkGapCheck.h"
 #include "tests/support/CLineSimProcess.h"
 #include "tests/support/CSmallTmpfs.h"
 
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -138,8 +140,8 @@ fs::path WriteSettings(const CLineSimProcess& sim, const std::string& strExtra =
     return path;
 }
 
-std::vector<ComRecord> LoadCapture(const fs::path& base) {
-    std::vector<ComRecord> records(1 << 20);
+std::vector<ComRecord> LoadCapture(const fs::path& base, size_t nMost = 1 << 20) {
+    std::vector<ComRecord> records(nMost);
     CCaptureReadResult result;
     CCaptureFileError error;
     EXPECT_TRUE(ReadCaptureBinary(base.string() + ".BIN", records, result, error))
@@ -596,3 +598,94 @@ TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
 }
 
 } // namespace
+
+// Its log lines go into a pipe that nobody reads until the simulator has
+// flooded both lines and ended: the capture stops taking records in, and
+// bursts are lost. Each port's gap lies behind an overflow record; the final
+// status line counts them with the line events, the message at the end gives
+// their number and the records lost, which is what was sent minus what was
+// stored, and the exit code says that data was lost.
+TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
+    constexpr int kPerPort = 800 * 1024;
+    CLineSimProcess sim({"bulk", "--bytes", std::to_string(kPerPort)});
+    ASSERT_TRUE(sim.Ready());
+    const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=3200000\n");
+    const fs::path dir = sim.Dir() / "stalled";
+    fs::create_directory(dir);
+    // Standard output is a pipe (opened here first, so the child's open does
+    // not block), standard error a terminal.
+    ASSERT_EQ(::mkfifo((dir / "capture.out").c_str(), 0600), 0);
+    const int nPipe = ::open((dir / "capture.out").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(nPipe, 0);
+    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(nMaster, 0);
+    ASSERT_EQ(::grantpt(nMaster), 0);
+    ASSERT_EQ(::unlockpt(nMaster), 0);
+    const fs::path terminal = dir / "terminal";
+    fs::create_symlink(::ptsname(nMaster), terminal);
+    const fs::path base = dir / "lost";
+    CCaptureProcess capture(dir, {"--settings", ini.string(), "--log", "--out", base.string()},
+                            terminal);
+    std::string strShown;
+    size_t nPiped = 0;
+    // Reads what is there; the pipe only once bReadPipe. False at its end.
+    const auto readSome = [&](bool bReadPipe) {
+        pollfd polls[2] = {{nMaster, POLLIN, 0}, {nPipe, POLLIN, 0}};
+        if (::poll(polls, bReadPipe ? 2 : 1, 20) <= 0)
+            return true;
+        static char chunk[65536];
+        if (polls[0].revents & POLLIN) {
+            const ssize_t n = ::read(nMaster, chunk, sizeof chunk);
+            if (n > 0)
+                strShown.append(chunk, static_cast<size_t>(n));
+        }
+        if (bReadPipe && (polls[1].revents & (POLLIN | POLLHUP))) {
+            const ssize_t n = ::read(nPipe, chunk, sizeof chunk);
+            if (n == 0)
+                return false;
+            nPiped += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        return true;
+    };
+    // Stalled, each reader loses one burst of a few kilobytes per wait
+    // bound: the simulator takes some seconds to send the rest.
+    auto end = std::chrono::steady_clock::now() + 120s;
+    while (!sim.Ended() && std::chrono::steady_clock::now() < end)
+        readSome(false);
+    ASSERT_TRUE(sim.Ended());
+    capture.Signal(SIGTERM);
+    end = std::chrono::steady_clock::now() + 120s;
+    while (readSome(true) && std::chrono::steady_clock::now() < end) {
+    }
+    EXPECT_EQ(capture.Wait(), 4) << strShown;
+    while (readSome(false) && strShown.find("Data lost: the capture") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+    }
+    ::close(nPipe);
+    ::close(nMaster);
+
+    const std::vector<ComRecord> records = LoadCapture(base, 2 * kPerPort + 16);
+    EXPECT_GT(nPiped, records.size());
+    int64_t llStored[3] = {};
+    int64_t llEvents = 0;
+    for (const ComRecord& record : records) {
+        llStored[record.port == 2 ? 2 : 1] += record.value <= 255 ? 1 : 0;
+        llEvents += record.value > 255 ? 1 : 0;
+    }
+    for (int nPort = 1; nPort <= 2; ++nPort) {
+        SCOPED_TRACE(nPort);
+        const SBulkGaps gaps =
+            CheckBulkGaps(records, nPort, kPerPort, {kPerPort - llStored[nPort]});
+        EXPECT_EQ(gaps.strError, "");
+    }
+    const int64_t llLost = 2 * kPerPort - llStored[1] - llStored[2];
+    EXPECT_NE(strShown.find("vomar-capture: Data lost: the capture holds 2 overflow or overrun "
+                            "records, each where received characters are missing. " +
+                            std::to_string(llLost) +
+                            " received records came faster than the capture could take them in."),
+              std::string::npos)
+        << strShown;
+    const size_t nStatus = strShown.rfind("line events: ");
+    ASSERT_NE(nStatus, std::string::npos) << strShown;
+    EXPECT_EQ(std::atoll(strShown.c_str() + nStatus + 13), llEvents) << strShown;
+}

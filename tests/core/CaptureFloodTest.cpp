@@ -29,8 +29,8 @@ TEST_F(CaptureFixture, FloodOnBothPortsShowsEveryRecordOnceAcrossSwaps) {
                 burst.clear();
                 for (int i = 0; i < nBurst; ++i, ++k)
                     burst.push_back({static_cast<uint8_t>(nPort), k % 256, k});
-                while (!m_pCapture->PostReceivedChars(std::vector<ReceivedChar>(burst)))
-                    std::this_thread::yield();
+                // A full intake makes the thread wait, as it does a reader.
+                m_pCapture->PostReceivedChars(std::vector<ReceivedChar>(burst));
             }
             --nRunning;
         };

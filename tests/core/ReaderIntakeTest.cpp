@@ -1,10 +1,12 @@
 #include "FakeCaptureHost.h"
 #include "core/CReaderIntake.h"
+#include "records/ValueCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<ReceivedChar> Burst(const std::string& strValues, uint8_t nPort = 1) {
     std::vector<ReceivedChar> burst;
@@ -21,18 +25,20 @@ std::vector<ReceivedChar> Burst(const std::string& strValues, uint8_t nPort = 1)
 }
 
 // The intake on a fake host whose pumping thread plays the user-interface
-// thread; what is taken in lands in m_taken, one string per drain.
+// thread; what is taken in lands in m_taken, one character per item and '#'
+// for an overflow item.
 class ReaderIntakeTest : public ::testing::Test {
   protected:
-    void Make(size_t nLimit = CReaderIntake::kLimit) {
+    void Make(size_t nLimit = CReaderIntake::kLimit,
+              std::chrono::milliseconds wait = CReaderIntake::kWait) {
         m_pIntake = std::make_unique<CReaderIntake>(
-            m_host, [this] { OnDrain(); }, nLimit);
+            m_host, [this] { OnDrain(); }, nLimit, wait);
     }
     void OnDrain() {
         const size_t nBefore = m_items.size();
         m_pIntake->Drain([this](const ReceivedChar& item) {
             m_items.push_back(item);
-            m_taken += static_cast<char>(item.value);
+            m_taken += item.value == VALUE_RX_OVERFLOW ? '#' : static_cast<char>(item.value);
             if (m_onItem)
                 m_onItem(item);
         });
@@ -49,25 +55,34 @@ class ReaderIntakeTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ReaderIntakeTest, BurstsAreTakenInInOrderByOnePostedDrainUpToTheLimit) {
-    // Each step posts a burst of that many items, or (0) pumps; '+' and '-'
-    // tell whether a post was taken, letters name the items that came.
+TEST_F(ReaderIntakeTest, ABurstBeyondTheLimitLeavesAnOverflowItemAtItsPlace) {
+    // With no wait: each step posts a burst of that many items, or (0)
+    // pumps; '+' and '-' tell whether a post was taken, letters name the
+    // items that came ('#' an overflow item), and nLost counts the items
+    // lost. Lost bursts in a row share one overflow item.
     const struct {
         size_t nLimit;
         std::vector<int> steps;
         std::string strResults;
         std::string strTaken;
         int nDrains;
+        int64_t nLost;
     } cases[] = {
-        {8, {3, 2, 3, 0}, "+++", "abcdefgh", 1},
-        {8, {3, 6, 5, 0}, "+-+", "abcdefgh", 1},
-        {8, {9, 0, 8, 0}, "-+", "abcdefgh", 1},
+        {8, {3, 2, 3, 0}, "+++", "abcdefgh", 1, 0},
+        // Once a burst is lost, the port's next ones are lost too, behind
+        // the same overflow item, until items are taken in.
+        {8, {3, 6, 1, 0}, "+--", "abc#", 1, 7},
+        {8, {3, 6, 0, 1, 0}, "+-+", "abc#j", 2, 6},
+        {8, {3, 6, 0, 5, 5, 0}, "+-+-", "abc#jklmn#", 2, 11},
+        // An empty queue takes a burst of any size.
+        {8, {9, 0, 8, 0}, "++", "abcdefghijklmnopq", 2, 0},
         // What was taken in no longer counts against the limit.
-        {8, {8, 0, 8, 0}, "++", "abcdefghijklmnop", 2},
-        {8, {0}, "", "", 0},
+        {8, {8, 0, 8, 0}, "++", "abcdefghijklmnop", 2, 0},
+        {8, {8, 0, 1, 8, 0}, "++-", "abcdefghi#", 2, 8},
+        {8, {0}, "", "", 0, 0},
     };
     for (const auto& c : cases) {
-        Make(c.nLimit);
+        Make(c.nLimit, 0ms);
         m_taken.clear();
         std::string strResults;
         int nDrains = 0;
@@ -81,29 +96,51 @@ TEST_F(ReaderIntakeTest, BurstsAreTakenInInOrderByOnePostedDrainUpToTheLimit) {
             for (int i = 0; i < n; ++i)
                 strValues += cNext++;
             std::vector<ReceivedChar> burst = Burst(strValues);
-            const bool bTaken = m_pIntake->Post(std::move(burst));
-            strResults += bTaken ? '+' : '-';
-            if (!bTaken) {
-                // A burst over the limit stays with the reader, untouched.
-                EXPECT_EQ(burst.size(), static_cast<size_t>(n));
-                cNext = static_cast<char>(cNext - n);
-            }
+            strResults += m_pIntake->Post(std::move(burst)) ? '+' : '-';
+            // The reader keeps its burst either way.
+            EXPECT_EQ(burst.size(), static_cast<size_t>(n));
         }
         EXPECT_EQ(strResults, c.strResults) << c.strTaken;
         EXPECT_EQ(m_taken, c.strTaken);
         EXPECT_EQ(nDrains, c.nDrains) << c.strTaken;
+        EXPECT_EQ(m_pIntake->GetLost(1), c.nLost) << c.strTaken;
+        EXPECT_EQ(m_pIntake->GetLost(2), 0) << c.strTaken;
     }
 }
 
-TEST_F(ReaderIntakeTest, TheLimitIsFourMebiItems) {
-    Make();
-    EXPECT_TRUE(m_pIntake->Post(std::vector<ReceivedChar>(CReaderIntake::kLimit - 1)));
+TEST_F(ReaderIntakeTest, TheLimitIsOneMebiItemsAndOneOverflowItemPerPort) {
+    Make(CReaderIntake::kLimit, 0ms);
+    EXPECT_TRUE(m_pIntake->Post(std::vector<ReceivedChar>(CReaderIntake::kLimit)));
     EXPECT_FALSE(m_pIntake->Post(Burst("ab")));
-    EXPECT_TRUE(m_pIntake->Post(Burst("c")));
-    EXPECT_FALSE(m_pIntake->Post(Burst("d")));
+    EXPECT_FALSE(m_pIntake->Post(Burst("c")));
+    EXPECT_FALSE(m_pIntake->Post(Burst("d", 2)));
     m_host.Pump();
-    EXPECT_EQ(m_items.size(), size_t{4 * 1024 * 1024});
-    EXPECT_EQ(m_items.back().value, 'c');
+    ASSERT_EQ(m_items.size(), CReaderIntake::kLimit + 2);
+    EXPECT_EQ(m_taken.substr(m_taken.size() - 2), std::string("##"));
+    EXPECT_EQ(m_items.back().port, 2);
+    EXPECT_EQ(m_pIntake->GetLost(1), 3);
+    EXPECT_EQ(m_pIntake->GetLost(2), 1);
+    // A new run marks its first loss anew, and counts from zero.
+    m_pIntake->BeginRun();
+    EXPECT_EQ(m_pIntake->GetLost(1), 0);
+    EXPECT_TRUE(m_pIntake->Post(std::vector<ReceivedChar>(CReaderIntake::kLimit)));
+    EXPECT_FALSE(m_pIntake->Post(Burst("g", 2)));
+    m_taken.clear();
+    m_host.Pump();
+    EXPECT_EQ(m_taken.back(), '#');
+
+    // A device gone at the end of a lost burst is told all the same.
+    m_pIntake->BeginRun();
+    EXPECT_TRUE(m_pIntake->Post(std::vector<ReceivedChar>(CReaderIntake::kLimit)));
+    std::vector<ReceivedChar> gone = Burst("h");
+    gone.push_back({1, VALUE_IO_ERROR, 0});
+    EXPECT_FALSE(m_pIntake->Post(std::move(gone)));
+    m_items.clear();
+    m_host.Pump();
+    ASSERT_EQ(m_items.size(), CReaderIntake::kLimit + 2);
+    EXPECT_EQ(m_items[CReaderIntake::kLimit].value, VALUE_RX_OVERFLOW);
+    EXPECT_EQ(m_items.back().value, VALUE_IO_ERROR);
+    EXPECT_EQ(m_pIntake->GetLost(1), 1);
 }
 
 // An item opens a message box whose loop posts and pumps: the nested drain
@@ -182,17 +219,62 @@ TEST_F(ReaderIntakeTest, ClosedOrRefusedPostsAreLost) {
     EXPECT_EQ(m_taken, "cd");
 }
 
-// Three readers post at once, retrying what the limit turns away, while this
-// thread drains as the user-interface thread: every item comes once, each
-// reader's in the order it posted them, and no drain finds more waiting than
-// the limit allows.
-TEST_F(ReaderIntakeTest, ReadersPostingAtOnceAreTakenInInTheirOrderWithinTheLimit) {
+// A reader that finds the intake full waits for room: past the wait bound
+// its burst is lost behind an overflow item, and its next one too, behind
+// the same item, until items are taken in. Releasing or closing the intake
+// frees a waiting reader at once.
+TEST_F(ReaderIntakeTest, AReaderWaitsForRoomUpToTheBound) {
+    Make(8, 20ms);
+    std::atomic<int> nPosted{0};
+    std::string strResults;
+    std::thread reader([&] {
+        for (const char* p : {"abcdefgh", "ijk", "lm"}) {
+            strResults += m_pIntake->Post(Burst(p)) ? '+' : '-';
+            ++nPosted;
+        }
+    });
+    // Nothing is taken in meanwhile.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (nPosted < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    reader.join();
+    EXPECT_EQ(strResults, "+--");
+    EXPECT_EQ(m_pIntake->GetLost(1), 5);
+    m_host.Pump();
+    EXPECT_EQ(m_taken, "abcdefgh#");
+
+    // A bound no test outlives: only the release or the close ends the wait.
+    for (const bool bClose : {false, true}) {
+        Make(4, std::chrono::hours(1));
+        m_taken.clear();
+        ASSERT_TRUE(m_pIntake->Post(Burst("abcd")));
+        std::atomic<bool> bTaken{true};
+        std::thread waiting([&] { bTaken = m_pIntake->Post(Burst("e")); });
+        ASSERT_TRUE(m_host.WaitForTask());
+        if (bClose)
+            m_pIntake->Close();
+        else
+            m_pIntake->SetReleased(true);
+        waiting.join();
+        // Released, the burst goes beyond the limit; closed, it is lost.
+        EXPECT_EQ(bTaken, !bClose);
+        m_host.Pump();
+        EXPECT_EQ(m_taken, bClose ? "abcd" : "abcde");
+    }
+}
+
+// Three readers post at once while nothing is taken in: they wait, none
+// loses anything. Then this thread drains as the user-interface thread:
+// every item comes once, each reader's in the order it posted them, and no
+// drain finds more waiting than the limit allows.
+TEST_F(ReaderIntakeTest, ReadersPostingAtOnceWaitForRoomAndLoseNothing) {
     constexpr size_t kLimit = 256;
     constexpr int kReaders = 3;
     constexpr int kPerReader = 20000;
-    Make(kLimit);
-    std::atomic<int> nRejected{0};
+    Make(kLimit, std::chrono::hours(1));
     std::atomic<int> nRunning{kReaders};
+    std::atomic<int> nInPost{0};
+    std::atomic<int> nLost{0};
     auto reader = [&](int nReader) {
         int k = 0;
         while (k < kPerReader) {
@@ -200,10 +282,9 @@ TEST_F(ReaderIntakeTest, ReadersPostingAtOnceAreTakenInInTheirOrderWithinTheLimi
             std::vector<ReceivedChar> burst;
             for (int i = 0; i < nBurst; ++i)
                 burst.push_back({static_cast<uint8_t>(nReader), k + i, 0});
-            while (!m_pIntake->Post(std::vector<ReceivedChar>(burst))) {
-                ++nRejected;
-                std::this_thread::yield();
-            }
+            ++nInPost;
+            nLost += m_pIntake->Post(std::move(burst)) ? 0 : 1;
+            --nInPost;
             k += nBurst;
         }
         --nRunning;
@@ -211,9 +292,11 @@ TEST_F(ReaderIntakeTest, ReadersPostingAtOnceAreTakenInInTheirOrderWithinTheLimi
     std::vector<std::thread> readers;
     for (int r = 0; r < kReaders; ++r)
         readers.emplace_back(reader, r);
-    // Nothing is drained before the limit has turned posts away.
-    while (nRejected < kReaders && nRunning > 0)
+    // Nothing is drained before all three wait for room.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (nInPost < kReaders && std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
+    EXPECT_EQ(nInPost, kReaders);
     EXPECT_TRUE(m_host.PumpUntil([&] {
         return nRunning == 0 && m_items.size() >= static_cast<size_t>(kReaders * kPerReader);
     }));
@@ -221,7 +304,7 @@ TEST_F(ReaderIntakeTest, ReadersPostingAtOnceAreTakenInInTheirOrderWithinTheLimi
         t.join();
     m_host.Pump();
 
-    EXPECT_GE(nRejected, kReaders);
+    EXPECT_EQ(nLost, 0);
     EXPECT_LE(m_nMostPerDrain, kLimit);
     ASSERT_EQ(m_items.size(), static_cast<size_t>(kReaders * kPerReader));
     int next[kReaders] = {};

@@ -132,7 +132,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_NOT_REGULAR_FILE, 1},     {IDS_HELP_FILE_CUT, 2},
             {IDS_LOAD_RECORDS_DAMAGED, 5}, {IDS_BAD_LINE_SETTING, 3},
             {IDS_OEM_BITMAP_FAILED, 2},    {IDS_OEM_BITMAP_PLANES, 1},
-            {IDS_OEM_BITMAP_BITS, 1}};
+            {IDS_OEM_BITMAP_BITS, 1},      {IDS_CAPTURE_DATA_LOST, 1},
+            {IDS_CAPTURE_TOO_FAST, 1}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
