@@ -27,7 +27,9 @@ class CFrameBuilder {
     void Add(const ComRecord& record, std::vector<ComFrame>& out);
     // Closes the frames whose port has been idle for the gap at llNowTicks
     // (ticks since the capture started, the records' clock), for a live
-    // capture whose line went quiet.
+    // capture whose line went quiet. Every record stamped before llNowTicks
+    // must have been added by then, or its frame would be cut early: a live
+    // caller leaves the readers' latency behind the clock.
     void CloseIdle(int64_t llNowTicks, std::vector<ComFrame>& out);
     // Closes every open frame: the records ended.
     void Flush(std::vector<ComFrame>& out);
