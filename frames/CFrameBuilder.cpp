@@ -16,19 +16,20 @@ int64_t GapTicks(int64_t llGapNs, int64_t llFrequency) {
 
 } // namespace
 
-CFrameBuilder::CFrameBuilder(int64_t llGapNs, int64_t llFrequency)
-    : m_llGapTicks(GapTicks(llGapNs, llFrequency > 0 ? llFrequency : 1)),
-      m_llFrequency(llFrequency > 0 ? llFrequency : 1) {
-    m_openPorts.reserve(4);
-}
-
-bool CFrameBuilder::GapElapsed(int64_t llLast, int64_t llNow) const {
+// Inline: it runs for every open port at every record.
+inline bool CFrameBuilder::GapElapsed(int64_t llLast, int64_t llNow) const {
     // Times from a damaged file may lie anywhere; a difference beyond int64
     // is an elapsed gap when positive and none when negative.
     int64_t llIdle = 0;
     if (__builtin_sub_overflow(llNow, llLast, &llIdle))
         return llNow > llLast;
     return llIdle >= m_llGapTicks;
+}
+
+CFrameBuilder::CFrameBuilder(int64_t llGapNs, int64_t llFrequency)
+    : m_llGapTicks(GapTicks(llGapNs, llFrequency > 0 ? llFrequency : 1)),
+      m_llFrequency(llFrequency > 0 ? llFrequency : 1) {
+    m_openPorts.reserve(4);
 }
 
 void CFrameBuilder::Add(const ComRecord& record, std::vector<ComFrame>& out) {
@@ -68,7 +69,8 @@ void CFrameBuilder::Add(const ComRecord& record, std::vector<ComFrame>& out) {
         if (port.frame.bytes.size() >= ComFrame::kMaxBytes)
             Close(port, EFrameEnd::Length);
     }
-    Emit(out);
+    if (!m_closed.empty())
+        Emit(out);
 }
 
 void CFrameBuilder::CloseIdle(int64_t llNowTicks, std::vector<ComFrame>& out) {
