@@ -21,17 +21,23 @@ FrameOptions Options(EFrameProtocol eProtocol) {
 }
 
 std::vector<uint8_t> WithCrc(std::vector<uint8_t> body) {
-    AppendDemoCrc(body);
+    AppendModbusCrc(body);
     return body;
+}
+
+// The frames of these records, all of them out.
+CFrameStream FramesOf(const std::vector<ComRecord>& records, EFrameProtocol eProtocol) {
+    CFrameStream stream(Options(eProtocol));
+    stream.Add(records);
+    stream.Flush();
+    return stream;
 }
 
 } // namespace
 
 TEST(FrameStream, DemoRequestsAreAnsweredWithTheSlavesResponseTimes) {
     const ModbusDemoRecords demo = MakeModbusDemoRecords(20);
-    CFrameStream stream(Options(EFrameProtocol::ModbusRtu));
-    stream.Add(demo.records);
-    stream.Flush();
+    CFrameStream stream = FramesOf(demo.records, EFrameProtocol::ModbusRtu);
     ASSERT_EQ(stream.GetCount(), 40u);
     for (size_t n = 0; n < 20; ++n) {
         const ComFrame& request = stream.GetFrame(2 * n);
@@ -71,10 +77,7 @@ TEST(FrameStream, DemoRequestsAreAnsweredWithTheSlavesResponseTimes) {
 }
 
 TEST(FrameStream, WithoutAProtocolFramesAreNotRead) {
-    const ModbusDemoRecords demo = MakeModbusDemoRecords(2);
-    CFrameStream stream(Options(EFrameProtocol::None));
-    stream.Add(demo.records);
-    stream.Flush();
+    CFrameStream stream = FramesOf(MakeModbusDemoRecords(2).records, EFrameProtocol::None);
     ASSERT_EQ(stream.GetCount(), 4u);
     for (size_t i = 0; i < stream.GetCount(); ++i)
         EXPECT_EQ(stream.GetFrame(i).modbus.eRole, EModbusRole::None);
@@ -132,9 +135,7 @@ TEST(FrameStream, NoAnswerBroadcastBadCrcAndShortFrames) {
         else
             AppendDemoFrame(records, frame.nPort, frame.bytes, t, 100'000);
     }
-    CFrameStream stream(Options(EFrameProtocol::ModbusRtu));
-    stream.Add(records);
-    stream.Flush();
+    CFrameStream stream = FramesOf(records, EFrameProtocol::ModbusRtu);
     ASSERT_EQ(stream.GetCount(), std::size(frames));
     for (size_t i = 0; i < std::size(frames); ++i) {
         const ModbusReading& reading = stream.GetFrame(i).modbus;
