@@ -29,6 +29,7 @@ constexpr const char* kPort = CSettings::kLineSection;
 constexpr const char* kBuffer = "PufferParameter";
 constexpr const char* kTrigger = "TriggerParameter";
 constexpr const char* kLogging = "AutoLogging";
+constexpr const char* kFrames = "Rahmen";
 
 // The order in which keys are read and written, and so the order of a new
 // file. In "AutoLogging" the trigger flag comes before the enable flag.
@@ -58,6 +59,8 @@ const SKey kKeys[] = {
     {kLogging, "OnTriggerEvent", &CSettings::m_bLogOnTrigger, nullptr, 0},
     {kLogging, "LoggingEnable", &CSettings::m_bLoggingEnable, nullptr, 0},
     {kLogging, "FileName", &CSettings::m_strLogFile, "VomarLog.Txt", 0},
+    {kFrames, "Pause", &CSettings::m_nFrameGap, nullptr, 0},
+    {kFrames, "Protokoll", &CSettings::m_strProtocol, "Keines", 0},
 };
 
 } // namespace

@@ -78,6 +78,12 @@ class CSettings {
     int m_bLoggingEnable = 0;
     int m_bLogOnTrigger = 0;
     std::string m_strLogFile;
+    // "Rahmen": the frame gap in microseconds (0 automatic, from the line
+    // settings) and the protocol frames are read as ("Keines", "Modbus
+    // RTU"); frames/FrameOptions.h reads both, and anything it does not
+    // take counts as the default.
+    int m_nFrameGap = 0;
+    std::string m_strProtocol;
     // "Geraete": the device of COM1 to COM4. The port layer opens ports by
     // the map installed with SetSerialDeviceMap, so a change made here is
     // installed there too.

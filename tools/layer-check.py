@@ -2,7 +2,8 @@
 """Checks that includes follow the direction of the folders:
 
     platform -> records -> serial -> core -> ui (render, settings beside,
-    above platform), and inside ui: shell -> print -> views, shell -> dialogs.
+    above platform; frames beside serial, above records), and inside ui:
+    shell -> print -> views, shell -> dialogs.
 
 A folder may include its own headers and those of the folders it stands on;
 anything else is named with the line that does it, and the check fails.
@@ -16,16 +17,17 @@ ALLOWED = {
     "res": set(),
     "platform": set(),
     "records": {"platform"},
+    "frames": {"records", "platform"},
     "render": {"platform"},
     "settings": {"platform"},
     "serial": {"records", "platform", "res"},
-    "core": {"records", "render", "serial", "settings", "platform", "res"},
-    "ui/views": {"core", "records", "render", "settings", "platform", "res"},
-    "ui/print": {"ui/views", "core", "records", "render", "platform", "res"},
-    "ui/dialogs": {"core", "records", "render", "settings", "platform", "res"},
-    "ui/shell": {"ui/views", "ui/print", "ui/dialogs", "core", "records", "render",
+    "core": {"frames", "records", "render", "serial", "settings", "platform", "res"},
+    "ui/views": {"frames", "core", "records", "render", "settings", "platform", "res"},
+    "ui/print": {"frames", "ui/views", "core", "records", "render", "platform", "res"},
+    "ui/dialogs": {"frames", "core", "records", "render", "settings", "platform", "res"},
+    "ui/shell": {"frames", "ui/views", "ui/print", "ui/dialogs", "core", "records", "render",
                  "serial", "settings", "platform", "res"},
-    "capture": {"core", "records", "render", "serial", "settings", "platform", "res"},
+    "capture": {"frames", "core", "records", "render", "serial", "settings", "platform", "res"},
     "tools/linesim": {"platform", "res"},
 }
 

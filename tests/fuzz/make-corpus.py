@@ -114,6 +114,97 @@ def capture_corpus():
     write(t, "random-bytes", bytes(rng.randrange(256) for _ in range(1024)))
 
 
+# --- frames: a setup byte, then steps or stored records -------------------
+# Setup: bits 0-2 the gap (0, 1 ns, 100 us, 1.75 ms, 3.5 characters at 9600,
+# an hour, the largest, negative), bit 3 a millisecond counter, bit 4 no
+# protocol, bit 5 stored records follow instead of steps. A step is kind,
+# value, time step (int16, us, or ms with bit 4 of kind); kind bit 0 the
+# port, bit 5 a timer call, bit 6 a line event (value picks which), bit 7
+# the value byte as the port.
+
+GAP_175MS, GAP_ZERO, GAP_HOUR, GAP_MAX, GAP_NEGATIVE = 3, 0, 5, 6, 7
+
+
+def step(value, port=1, us=0, ms=None, event=False, timer=False, raw_port=False):
+    kind = (port - 1) & 1
+    if ms is not None:
+        kind |= 0x10
+        us = ms
+    kind |= 0x20 if timer else 0
+    kind |= 0x40 if event else 0
+    kind |= 0x80 if raw_port else 0
+    return struct.pack("<BBh", kind, value & 0xFF if not raw_port else port, us)
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return bytes(data) + struct.pack("<H", crc)
+
+
+def frame_steps(port, data, first_us, char_us=1000):
+    return b"".join(step(b, port=port, us=first_us if i == 0 else char_us)
+                    for i, b in enumerate(data))
+
+
+def demo_steps(cycles):
+    out = bytearray()
+    for n in range(cycles):
+        bad = n % 10 == 9
+        out += frame_steps(1, crc16([1, 3, 1 if bad else 0, 0, 0, 3]), 20000)
+        answer = [1, 0x83, 2] if bad else [1, 3, 6, 0, 215, 3, 0xF5, 0, n]
+        out += frame_steps(2, crc16(answer), 4000 + 1000 * (n % 12))
+    return out
+
+
+def frames_corpus():
+    t = "frames"
+    write(t, "empty", b"")
+    write(t, "setup-only", bytes([GAP_175MS]))
+    write(t, "one-byte-frame", bytes([GAP_175MS]) + step(0x01))
+    write(t, "two-and-three-byte-frames",
+          bytes([GAP_175MS]) + frame_steps(1, [1, 3], 0) + frame_steps(2, [1, 3, 5], 5000))
+    write(t, "demo", bytes([GAP_175MS]) + demo_steps(12))
+    write(t, "demo-no-protocol", bytes([GAP_175MS | 0x10]) + demo_steps(3))
+    write(t, "demo-millisecond-counter", bytes([GAP_175MS | 0x08]) + demo_steps(3))
+    write(t, "demo-gap-zero", bytes([GAP_ZERO]) + demo_steps(2))
+    write(t, "demo-gap-hour", bytes([GAP_HOUR]) + demo_steps(2))
+    write(t, "demo-gap-largest", bytes([GAP_MAX]) + demo_steps(2))
+    write(t, "demo-gap-negative", bytes([GAP_NEGATIVE]) + demo_steps(2))
+    corrupted = bytearray(demo_steps(2))
+    corrupted[4 * 3 + 1] ^= 0x40  # a byte of the first request
+    write(t, "demo-bad-crc", bytes([GAP_175MS]) + corrupted)
+    no_answer = frame_steps(1, crc16([1, 3, 0, 0, 0, 3]), 0) * 3
+    write(t, "no-answer", bytes([GAP_175MS]) + no_answer)
+    write(t, "broadcast", bytes([GAP_175MS]) + frame_steps(1, crc16([0, 6, 0, 1, 0, 2]), 0) +
+          frame_steps(2, crc16([0, 6, 0, 1, 0, 2]), 5000))
+    write(t, "exception-unknown-code",
+          bytes([GAP_175MS]) + frame_steps(1, crc16([7, 0x41, 0, 0]), 0) +
+          frame_steps(2, crc16([7, 0xC1, 0x33]), 5000) + frame_steps(2, crc16([7, 0x81]), 5000))
+    write(t, "line-events", bytes([GAP_175MS]) + frame_steps(1, [1, 3, 0], 0) +
+          b"".join(step(e, port=1 + e % 2, us=100, event=True) for e in range(8)) +
+          frame_steps(2, [4, 5], 100))
+    write(t, "long-frame", bytes([GAP_175MS]) + frame_steps(1, [i & 0xFF for i in range(4100)], 0,
+                                                             char_us=10))
+    write(t, "timer-calls", bytes([GAP_175MS]) + frame_steps(1, [1, 2, 3], 0) +
+          step(0, us=1749, timer=True) + step(0, us=1, timer=True) + frame_steps(2, [4], 0) +
+          step(0, ms=32767, timer=True) + step(0, ms=-32768, timer=True))
+    write(t, "times-backwards", bytes([GAP_175MS]) +
+          b"".join(step(i, port=1 + i % 3 % 2, ms=(-1) ** i * 800 * i) for i in range(40)))
+    write(t, "ports-raw", bytes([GAP_175MS]) +
+          b"".join(step(0x10 + p, port=p, us=100, raw_port=True) for p in (0, 1, 2, 3, 255, 128)))
+    stored = b"".join(record(v, port=p, since=s) for v, p, s in [
+        (1, 1, INT64_MAX), (2, 1, INT64_MIN), (3, 2, 0), (4, 0, -1), (9010, 255, INT64_MAX),
+        (-32768, 2, 5), (32767, 1, 2**62), (5, 1, 2**62 + 1750000)])
+    write(t, "stored-times-extreme", bytes([0x20 | GAP_175MS]) + stored)
+    write(t, "stored-partial-record", bytes([0x20 | GAP_HOUR]) + stored[:45])
+    rng = random.Random(3)
+    write(t, "random-steps", bytes(rng.randrange(256) for _ in range(1025)))
+
+
 # --- settings files (INI) ------------------------------------------------
 
 SETTINGS = """[Allgemeine Einstellungen]
@@ -445,6 +536,7 @@ def main():
         if not (build / "bin" / needed).is_file():
             sys.exit(f"make-corpus: {build}/bin/{needed} is missing; build the project first")
     capture_corpus()
+    frames_corpus()
     profile_corpus()
     bitmap_corpus(build)
     resource_corpus(build)

@@ -48,7 +48,11 @@ const char* const kDefaultFile = "[Allgemeine Einstellungen]\n"
                                  "OnBufferOverflow=0\n"
                                  "OnTriggerEvent=0\n"
                                  "LoggingEnable=0\n"
-                                 "FileName=VomarLog.Txt\n";
+                                 "FileName=VomarLog.Txt\n"
+                                 "\n"
+                                 "[Rahmen]\n"
+                                 "Pause=0\n"
+                                 "Protokoll=Keines\n";
 
 class SettingsFile : public ::testing::Test {
   protected:
@@ -112,6 +116,8 @@ TEST_F(SettingsFile, NoFileGivesDefaultsAndSaveWritesAllKeysInOrder) {
     EXPECT_EQ(settings.m_bLoggingEnable, 0);
     EXPECT_EQ(settings.m_bLogOnTrigger, 0);
     EXPECT_EQ(settings.m_strLogFile, "VomarLog.Txt");
+    EXPECT_EQ(settings.m_nFrameGap, 0);
+    EXPECT_EQ(settings.m_strProtocol, "Keines");
     EXPECT_FALSE(fs::exists(m_strPath)); // loading writes nothing
 
     settings.Save();
@@ -138,6 +144,8 @@ TEST_F(SettingsFile, ChangedMembersRoundTripAndEveryKeyIsRewritten) {
         settings.m_nTriggerPort = 2;
         settings.m_bLogOnTrigger = 1;
         settings.m_strLogFile = "/var/log/M\xFCller.txt"; // Windows-1252 byte kept
+        settings.m_nFrameGap = 4000;
+        settings.m_strProtocol = "Modbus RTU";
         settings.Save();
     }
     CSettings settings(m_strPath);
@@ -158,6 +166,8 @@ TEST_F(SettingsFile, ChangedMembersRoundTripAndEveryKeyIsRewritten) {
     EXPECT_EQ(settings.m_bLogOnTrigger, 1);
     EXPECT_EQ(settings.m_bLoggingEnable, 0);
     EXPECT_EQ(settings.m_strLogFile, "/var/log/M\xFCller.txt");
+    EXPECT_EQ(settings.m_nFrameGap, 4000);
+    EXPECT_EQ(settings.m_strProtocol, "Modbus RTU");
 
     // A key deleted by hand comes back on the next save, unchanged ones too.
     WriteFile("[AutoLogging]\nFileName=x\n");
@@ -230,7 +240,11 @@ TEST_F(SettingsFile, ExistingFileKeepsItsLinesAndGainsMissingKeysInOrder) {
                           "StartSequenz=\r\n"
                           "StopSequenz=\r\n"
                           "TriggerungEnabled=0\r\n"
-                          "TriggerSchnittstelle=0\r\n");
+                          "TriggerSchnittstelle=0\r\n"
+                          "\r\n"
+                          "[Rahmen]\r\n"
+                          "Pause=0\r\n"
+                          "Protokoll=Keines\r\n");
 }
 
 TEST_F(SettingsFile, HandWrittenValuesLoadAsThePlatformReadsThemAndSaveBack) {

@@ -4,6 +4,7 @@
 #include "res/Version.h"
 #include "tools/linesim/CLineScript.h"
 #include "tools/linesim/CPtyPort.h"
+#include "tools/linesim/DemoDialogue.h"
 #include "tools/linesim/LinePattern.h"
 
 #include <algorithm>
@@ -69,24 +70,6 @@ bool SleepUntil(int64_t t) {
     return false;
 }
 
-uint16_t Crc16Modbus(const std::vector<uint8_t>& frame) {
-    uint16_t crc = 0xFFFF;
-    for (uint8_t b : frame) {
-        crc ^= b;
-        for (int i = 0; i < 8; ++i) {
-            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
-                            : static_cast<uint16_t>(crc >> 1);
-        }
-    }
-    return crc;
-}
-
-void AppendCrc(std::vector<uint8_t>& frame) {
-    const uint16_t crc = Crc16Modbus(frame);
-    frame.push_back(static_cast<uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<uint8_t>(crc >> 8));
-}
-
 // Sends a frame character by character at the line's pace, from time t on;
 // returns the time the last character has gone out.
 int64_t SendPaced(CPtyPort& port, const std::vector<uint8_t>& frame, int64_t t, int64_t charNs) {
@@ -103,40 +86,14 @@ int64_t SendPaced(CPtyPort& port, const std::vector<uint8_t>& frame, int64_t t, 
 int RunDemo(CPtyPort* ports, long cycles, long baud) {
     // Start bit, 8 data bits, stop bit.
     const int64_t charNs = 10 * 1'000'000'000LL / baud;
-    unsigned seed = 12345;
-    auto random = [&seed](int lo, int hi) {
-        seed = seed * 1103515245u + 12345u;
-        return lo + static_cast<int>((seed >> 16) % static_cast<unsigned>(hi - lo + 1));
-    };
+    CDemoDialogue dialogue;
     int64_t t = NowNs();
-    uint16_t counter = 0;
     for (long n = 0; (cycles == 0 || n < cycles) && !g_bStop; ++n) {
-        const bool bad = n % 10 == 9; // now and then the master asks for a missing register
-        std::vector<uint8_t> request{0x01, 0x03, static_cast<uint8_t>(bad ? 0x01 : 0x00),
-                                     0x00, 0x00, 0x03};
-        AppendCrc(request);
-        t = SendPaced(ports[0], request, t, charNs);
+        const DemoCycle cycle = dialogue.Next();
+        t = SendPaced(ports[0], cycle.request, t, charNs);
         // The slave thinks for a while before it answers.
-        t += static_cast<int64_t>(random(4, 15)) * 1'000'000;
-        std::vector<uint8_t> response;
-        if (bad) {
-            response = {0x01, 0x83, 0x02};
-        } else {
-            const int temperature = 215 + random(-8, 8); // tenths of a degree
-            const int pressure = 1013 + random(-3, 3);
-            ++counter;
-            response = {0x01,
-                        0x03,
-                        0x06,
-                        static_cast<uint8_t>(temperature >> 8),
-                        static_cast<uint8_t>(temperature),
-                        static_cast<uint8_t>(pressure >> 8),
-                        static_cast<uint8_t>(pressure),
-                        static_cast<uint8_t>(counter >> 8),
-                        static_cast<uint8_t>(counter)};
-        }
-        AppendCrc(response);
-        t = SendPaced(ports[1], response, t, charNs);
+        t += static_cast<int64_t>(cycle.nThinkMs) * 1'000'000;
+        t = SendPaced(ports[1], cycle.answer, t, charNs);
         t += 250'000'000; // poll cycle
         if (!SleepUntil(t)) {
             break;

@@ -1,0 +1,166 @@
+#include "frames/CFrameStream.h"
+#include "frames/ModbusRtu.h"
+#include "records/ValueCodes.h"
+#include "tests/frames/FrameTestRecords.h"
+#include "tests/support/ModbusDemoRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int64_t kNs = 1'000'000'000;
+
+FrameOptions Options(EFrameProtocol eProtocol) {
+    FrameOptions options;
+    options.llGapNs = 1'750'000;
+    options.eProtocol = eProtocol;
+    options.llFrequency = kNs;
+    return options;
+}
+
+std::vector<uint8_t> WithCrc(std::vector<uint8_t> body) {
+    AppendModbusCrc(body);
+    return body;
+}
+
+// The frames of these records, all of them out.
+CFrameStream FramesOf(const std::vector<ComRecord>& records, EFrameProtocol eProtocol) {
+    CFrameStream stream(Options(eProtocol));
+    stream.Add(records);
+    stream.Flush();
+    return stream;
+}
+
+} // namespace
+
+TEST(FrameStream, DemoRequestsAreAnsweredWithTheSlavesResponseTimes) {
+    const ModbusDemoRecords demo = MakeModbusDemoRecords(20);
+    CFrameStream stream = FramesOf(demo.records, EFrameProtocol::ModbusRtu);
+    ASSERT_EQ(stream.GetCount(), 40u);
+    for (size_t n = 0; n < 20; ++n) {
+        const ComFrame& request = stream.GetFrame(2 * n);
+        const ComFrame& answer = stream.GetFrame(2 * n + 1);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(request.nPort, 1);
+        EXPECT_EQ(request.modbus.eRole, EModbusRole::Request);
+        EXPECT_EQ(request.modbus.eCrc, EModbusCrc::Ok);
+        EXPECT_EQ(request.modbus.nUnit, 1);
+        EXPECT_EQ(request.modbus.nFunction, 3);
+        EXPECT_EQ(request.modbus.eReply, EModbusReply::Answered);
+        EXPECT_EQ(request.modbus.llResponseTicks, demo.responseNs[n]);
+        EXPECT_EQ(request.modbus.nPartner, answer.nNumber);
+        EXPECT_EQ(answer.nPort, 2);
+        EXPECT_EQ(answer.modbus.eRole, EModbusRole::Answer);
+        EXPECT_EQ(answer.modbus.eCrc, EModbusCrc::Ok);
+        EXPECT_EQ(answer.modbus.nPartner, request.nNumber);
+        EXPECT_EQ(answer.modbus.llResponseTicks, demo.responseNs[n]);
+        // Every tenth request asks for a missing register.
+        EXPECT_EQ(answer.modbus.bException, n % 10 == 9);
+        EXPECT_EQ(answer.modbus.nExceptionCode, n % 10 == 9 ? 2 : -1);
+    }
+    EXPECT_EQ(ModbusExceptionName(stream.GetFrame(19).modbus.nExceptionCode),
+              "Illegal Data Address");
+    for (const uint8_t nPort : {1, 2}) {
+        const FrameCounts counts = stream.GetCounts(nPort);
+        EXPECT_EQ(counts.nFrames, 20u);
+        EXPECT_EQ(counts.nCrcErrors, 0u);
+        EXPECT_EQ(counts.nNoAnswer, 0u);
+    }
+    // Each request was answered after it came out.
+    std::vector<size_t> expected;
+    for (size_t n = 0; n < 20; ++n)
+        expected.push_back(2 * n);
+    EXPECT_EQ(stream.TakeChanged(), expected);
+    EXPECT_TRUE(stream.TakeChanged().empty());
+}
+
+TEST(FrameStream, WithoutAProtocolFramesAreNotRead) {
+    CFrameStream stream = FramesOf(MakeModbusDemoRecords(2).records, EFrameProtocol::None);
+    ASSERT_EQ(stream.GetCount(), 4u);
+    for (size_t i = 0; i < stream.GetCount(); ++i)
+        EXPECT_EQ(stream.GetFrame(i).modbus.eRole, EModbusRole::None);
+    EXPECT_EQ(stream.GetCounts(1).nFrames, 2u);
+    EXPECT_TRUE(stream.TakeChanged().empty());
+}
+
+TEST(FrameStream, NoAnswerBroadcastBadCrcAndShortFrames) {
+    struct SFrameCase {
+        uint8_t nPort;
+        std::vector<uint8_t> bytes; // a line event's code alone in nEvent
+        int nEvent;
+        EModbusRole eRole;
+        EModbusReply eReply;
+        EModbusCrc eCrc;
+    };
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> read2 = WithCrc({0x02, 0x03, 0x00, 0x00, 0x00, 0x01});
+    std::vector<uint8_t> answer2Corrupted = WithCrc({0x02, 0x03, 0x02, 0x12, 0x34});
+    answer2Corrupted[3] ^= 0x40;
+    std::vector<uint8_t> read1Corrupted = read1;
+    read1Corrupted[5] = 0x02;
+    const SFrameCase frames[] = {
+        // Asked twice: the first got no answer, the second an exception.
+        {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
+        {1, read1, 0, EModbusRole::Request, EModbusReply::Answered, EModbusCrc::Ok},
+        {2, WithCrc({0x01, 0x83, 0x04}), 0, EModbusRole::Answer, EModbusReply::None,
+         EModbusCrc::Ok},
+        // A broadcast expects nothing, and the next request does not change it.
+        {1, WithCrc({0x00, 0x06, 0x00, 0x10, 0x00, 0x01}), 0, EModbusRole::Broadcast,
+         EModbusReply::None, EModbusCrc::Ok},
+        // Answered by a frame with a bad CRC, across a line event and a
+        // frame too short to read.
+        {1, read2, 0, EModbusRole::Request, EModbusReply::Answered, EModbusCrc::Ok},
+        {2, {}, VALUE_FRAMING, EModbusRole::None, EModbusReply::None, EModbusCrc::Ok},
+        {2, {0x02, 0x03}, 0, EModbusRole::TooShort, EModbusReply::None, EModbusCrc::Ok},
+        {2, answer2Corrupted, 0, EModbusRole::Answer, EModbusReply::None, EModbusCrc::Bad},
+        // A damaged request is none; the good one after it is not answered by
+        // a frame of its own port, which is the next request.
+        {1, read1Corrupted, 0, EModbusRole::Other, EModbusReply::None, EModbusCrc::Bad},
+        {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
+        {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
+        // Another unit answering is none of this request's business.
+        {1, read2, 0, EModbusRole::Request, EModbusReply::Pending, EModbusCrc::Ok},
+        {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x00}), 0, EModbusRole::Request, EModbusReply::Pending,
+         EModbusCrc::Ok},
+        {2, {0x55}, 0, EModbusRole::TooShort, EModbusReply::None, EModbusCrc::Ok},
+    };
+    std::vector<ComRecord> records;
+    int64_t t = 0;
+    for (const SFrameCase& frame : frames) {
+        t += 10'000'000;
+        if (frame.nEvent != 0)
+            records.push_back(MakeRecord({frame.nPort, frame.nEvent, t}));
+        else
+            AppendDemoFrame(records, frame.nPort, frame.bytes, t, 100'000);
+    }
+    CFrameStream stream = FramesOf(records, EFrameProtocol::ModbusRtu);
+    ASSERT_EQ(stream.GetCount(), std::size(frames));
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        const ModbusReading& reading = stream.GetFrame(i).modbus;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stream.GetFrame(i).nEvent, frames[i].nEvent);
+        EXPECT_EQ(reading.eRole, frames[i].eRole);
+        EXPECT_EQ(reading.eReply, frames[i].eReply);
+        EXPECT_EQ(reading.eCrc, frames[i].eCrc);
+    }
+    // Response times run from the request's last byte to the answer's first.
+    const int64_t llResponse = 10'000'000 - 7 * 100'000; // 8 bytes, 0.1 ms apart
+    EXPECT_EQ(stream.GetFrame(1).modbus.llResponseTicks, llResponse);
+    EXPECT_EQ(stream.GetFrame(1).modbus.nPartner, 3u);
+    EXPECT_EQ(stream.GetFrame(2).modbus.nExceptionCode, 4);
+    EXPECT_EQ(stream.GetFrame(4).modbus.llResponseTicks, 2 * 10'000'000 + llResponse);
+    EXPECT_EQ(stream.GetFrame(0).modbus.nPartner, 0u);
+
+    EXPECT_EQ(stream.GetCounts(1).nFrames, 8u);
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 3u);
+    EXPECT_EQ(stream.GetCounts(1).nCrcErrors, 1u);
+    EXPECT_EQ(stream.GetCounts(2).nFrames, 5u);
+    EXPECT_EQ(stream.GetCounts(2).nNoAnswer, 0u);
+    EXPECT_EQ(stream.GetCounts(2).nCrcErrors, 1u);
+
+    stream.Reset();
+    EXPECT_EQ(stream.GetCount(), 0u);
+    EXPECT_EQ(stream.GetCounts(1).nFrames, 0u);
+}
