@@ -5,7 +5,7 @@ vomar_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-tools-
     libqt6opengl6-dev fonts-liberation2 libgtest-dev libbenchmark-dev poppler-utils
     zlib1g-dev qt6-translations-l10n fonts-symbola dbus-daemon
     dpkg-dev desktop-file-utils man-db lintian clang-format python3 stress-ng
-    xvfb at-spi2-core python3-pyatspi)
+    xvfb at-spi2-core python3-pyatspi tshark)
 
 vomar_install_deps() {
     local missing=() p

@@ -2,7 +2,7 @@
 """Checks that includes follow the direction of the folders:
 
     platform -> records -> serial -> core -> ui (render, settings beside,
-    above platform), and inside ui: shell -> print -> views, shell -> dialogs.
+    above platform; pcapng above records), and inside ui: shell -> print -> views, shell -> dialogs.
 
 A folder may include its own headers and those of the folders it stands on;
 anything else is named with the line that does it, and the check fails.
@@ -16,6 +16,7 @@ ALLOWED = {
     "res": set(),
     "platform": set(),
     "records": {"platform"},
+    "pcapng": {"records", "platform"},
     "render": {"platform"},
     "settings": {"platform"},
     "serial": {"records", "platform", "res"},
