@@ -2,6 +2,7 @@
 #include "capture/CCaptureRun.h"
 #include "capture/CHeadlessHost.h"
 #include "capture/CaptureOptions.h"
+#include "capture/ExtcapAnswers.h"
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
 #include "platform/CSerialDeviceMap.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +46,15 @@ int Usage(const std::string& strError) {
     return ExitUsage;
 }
 
+int AnswerExtcap(EExtcapQuery query, const CSettings& settings) {
+    const std::string strAnswer = AnswerExtcapQuery(query, settings);
+    if (std::fputs(strAnswer.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "vomar-capture: standard output: %s\n", std::strerror(errno));
+        return ExitFileFailed;
+    }
+    return ExitDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +70,11 @@ int main(int argc, char** argv) {
         std::printf("vomar-capture %s\n", kVomarVersion);
         return ExitDone;
     }
+    // Wireshark asks these whenever it lists its interfaces; only the
+    // capture dialog's fields need the settings.
+    if (options.m_eExtcapQuery != EExtcapQuery::None &&
+        options.m_eExtcapQuery != EExtcapQuery::Config)
+        return AnswerExtcap(options.m_eExtcapQuery, CSettings(std::string()));
 
     const std::string strSettings =
         options.m_strSettings.empty() ? WindowSettingsPath() : options.m_strSettings;
@@ -71,6 +87,8 @@ int main(int argc, char** argv) {
         return Usage(strSettings + ": " +
                      SystemReason(static_cast<uint32_t>(pSettings->GetLastError()), false));
     ApplyCaptureOptions(options, *pSettings);
+    if (options.m_eExtcapQuery == EExtcapQuery::Config)
+        return AnswerExtcap(options.m_eExtcapQuery, *pSettings);
     SetSerialDeviceMap(pSettings->m_devices);
 
     struct sigaction action {};

@@ -26,7 +26,7 @@ ALLOWED = {
     "ui/dialogs": {"core", "records", "render", "settings", "platform", "res"},
     "ui/shell": {"ui/views", "ui/print", "ui/dialogs", "core", "records", "render",
                  "serial", "settings", "platform", "res"},
-    "capture": {"core", "records", "render", "serial", "settings", "platform", "res"},
+    "capture": {"core", "pcapng", "records", "render", "serial", "settings", "platform", "res"},
     "tools/linesim": {"platform", "res"},
 }
 

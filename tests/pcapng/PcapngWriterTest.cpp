@@ -294,6 +294,32 @@ TEST_F(PcapngWriterTest, FullDiskKeepsOnlyWholeBlocks) {
     EXPECT_GT(writer.GetPacketsWritten(), 0u);
 }
 
+// The Lua file the package installs in Wireshark's plugin folder maps the
+// link type to Modbus RTU by itself, with no user link type set up.
+TEST_F(PcapngWriterTest, PackagedLuaFileDecodesModbusWithoutSettings) {
+    SKIP_WITHOUT_TSHARK();
+    const fs::path file = m_dir / "lua.pcapng";
+    const int nFd = Create(file);
+    CPcapngWriter writer(nFd);
+    BeginTwoPorts(writer);
+    ASSERT_TRUE(
+        writer.WritePacket(0, 1700000000000000, WithCrc({0x07, 0x01, 0x00, 0x13, 0x00, 0x25})));
+    ASSERT_TRUE(writer.WritePacket(1, 1700000000020000, WithCrc({0x07, 0x81, 0x03})));
+    ASSERT_TRUE(writer.Flush());
+    ::close(nFd);
+    const fs::path lua = fs::path(VOMAR_SOURCE_DIR) / "packaging" / "vomar-modbus.lua";
+    std::vector<std::string> args{"-X", "lua_script:" + lua.string(), "-o",
+                                  "mbrtu.crc_verification:TRUE"};
+    for (const auto& arg : FieldArgs({"frame.protocols", "mbrtu.unit_id", "modbus.func_code",
+                                      "modbus.exception_code", "mbrtu.crc16.status"}))
+        args.push_back(arg);
+    EXPECT_EQ(Read(file, args),
+              (std::vector<std::string>{"mbrtu:modbus|7|1||1", "mbrtu:modbus|7|1|3|1"}));
+    // Without it the same file is the user link type's bare data.
+    EXPECT_EQ(Read(file, FieldArgs({"frame.protocols", "mbrtu.unit_id"})),
+              (std::vector<std::string>{"user_dlt:data|", "user_dlt:data|"}));
+}
+
 // Refusals: a packet on no interface or too large for Wireshark is not
 // written and leaves the writer working.
 TEST_F(PcapngWriterTest, RefusedPacketsWriteNothingAndDoNotStick) {
