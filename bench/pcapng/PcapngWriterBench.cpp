@@ -34,6 +34,7 @@ void WriteFrames(benchmark::State& state, const char* pszPath, bool bFlushEach) 
     uint64_t llTime = 1700000000000000;
     uint64_t llBytes = 0;
     int64_t llPackets = 0;
+    uint64_t llPacketsKept = 0;
     for (auto _ : state) {
         // 1024 frames a round keeps the loop's own cost out of the figure.
         for (uint32_t i = 0; i < 1024; ++i) {
@@ -48,10 +49,12 @@ void WriteFrames(benchmark::State& state, const char* pszPath, bool bFlushEach) 
             ++llPackets;
         }
         // A file in the page cache can grow without end; start it afresh.
-        if (writer.GetPacketsWritten() > 4'000'000 && !bFlushEach &&
-            (!writer.Flush() || ::ftruncate(nFd, 0) != 0)) {
-            state.SkipWithError("cannot start the file afresh");
-            break;
+        if (writer.GetPacketsWritten() > llPacketsKept + 4'000'000 && !bFlushEach) {
+            if (!writer.Flush() || ::ftruncate(nFd, 0) != 0 || ::lseek(nFd, 0, SEEK_SET) != 0) {
+                state.SkipWithError("cannot start the file afresh");
+                break;
+            }
+            llPacketsKept = writer.GetPacketsWritten();
         }
     }
     writer.Flush();
