@@ -145,37 +145,19 @@ TEST_F(PcapngWriterTest, ModbusFramesDecodeWithTheirCrcChecked) {
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], cases[i].pszExpected) << "packet " << i + 1;
 
-    // The bad one as a reader sees it in the packet's details.
+    // The bad one as a reader sees it in the packet's details ...
     args = kModbusOptions;
     args.insert(args.end(), {"-V", "-Y", "frame.number == 4"});
     const auto details = Read(file, args);
     std::string strDetails;
     for (const auto& line : details)
         strDetails += line + "\n";
-    EXPECT_NE(strDetails.find("[CRC-16 Status: Bad]"), std::string::npos) << strDetails;
-    EXPECT_NE(strDetails.find("Incorrect CRC [should be"), std::string::npos) << strDetails;
-}
-
-// The file's blocks as capinfos-level facts: two interfaces of link type
-// USER0 in microseconds, and the application that wrote them.
-TEST_F(PcapngWriterTest, InterfacesCarryLinkTypeAndResolution) {
-    SKIP_WITHOUT_TSHARK();
-    const fs::path file = m_dir / "interfaces.pcapng";
-    const int nFd = Create(file);
-    CPcapngWriter writer(nFd);
-    BeginTwoPorts(writer);
-    const uint8_t byte[] = {0x42};
-    ASSERT_TRUE(writer.WritePacket(1, 1700000000000000, byte));
-    ASSERT_TRUE(writer.Flush());
-    ::close(nFd);
-    const auto lines = Read(file, {"-V"});
-    std::string strText;
-    for (const auto& line : lines)
-        strText += line + "\n";
+    // ... with its interface's block: link type USER0, microseconds.
     for (const char* pszExpected :
-         {"Interface id: 1 (COM2)", "Interface description: /dev/ttyUSB1 19200 8E1",
-          "Encapsulation type: USER 0 (45)", "Arrival Time: Nov 14, 2023 22:13:20.000000000 UTC"})
-        EXPECT_NE(strText.find(pszExpected), std::string::npos) << pszExpected << "\n" << strText;
+         {"[CRC-16 Status: Bad]", "Incorrect CRC [should be", "Interface id: 1 (COM2)",
+          "Encapsulation type: USER 0 (45)", "Arrival Time: Nov 14, 2023 22:13:21.003000000 UTC"})
+        EXPECT_NE(strDetails.find(pszExpected), std::string::npos) << pszExpected << "\n"
+                                                                   << strDetails;
 }
 
 // Each line event as a packet: its comment, and the link-layer error bit

@@ -24,6 +24,7 @@ extern char** environ;
 // shows; standard output comes through a pipe, read as it comes, and
 // standard error goes to a file for the failure message. As root it runs as
 // "nobody": Wireshark ignores its environment (an extcap folder) for root.
+// Times show in UTC, whatever the machine's zone.
 class CTsharkProcess {
   public:
     // The tshark on PATH, or "" when there is none.
@@ -51,7 +52,8 @@ class CTsharkProcess {
         all.push_back(strTshark);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<std::string> env{"HOME=" + home.string(),
-                                     "XDG_CONFIG_HOME=" + (home / "config").string(), "LC_ALL=C"};
+                                     "XDG_CONFIG_HOME=" + (home / "config").string(), "LC_ALL=C",
+                                     "TZ=UTC"};
         for (char** p = environ; *p; ++p) {
             const std::string strEntry = *p;
             if (strEntry.starts_with("PATH=") || strEntry.find("SAN_OPTIONS=") != std::string::npos)
