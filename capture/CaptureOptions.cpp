@@ -23,6 +23,9 @@ const char kCaptureUsage[] =
     "  --log             write each record's log line to standard output as it comes\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
+    "Wireshark's questions, answered on standard output (man 4 extcap):\n"
+    "  --extcap-interfaces, --extcap-version,\n"
+    "  --extcap-dlts --extcap-interface vomar, --extcap-config --extcap-interface vomar\n"
     "The capture also ends on SIGINT, SIGTERM or SIGHUP, when its buffer is full and\n"
     "when the log cannot be written.\n"
     "Exit codes: 0 done, 1 a capture file or the log could not be written, 2 usage\n"
@@ -56,13 +59,52 @@ bool ParseHexSequence(std::string& strText) {
     return ParseSequence(strText, nLength) != nullptr && strText.size() % 2 == 0;
 }
 
+bool TakesValue(const std::string& arg) {
+    return arg == "--settings" || arg == "--port1" || arg == "--port2" || arg == "--baud" ||
+           arg == "--start" || arg == "--stop" || arg == "--duration" || arg == "--out" ||
+           arg == "--extcap-interface" || arg == "--extcap-version";
+}
+
+EExtcapQuery ExtcapQueryOption(const std::string& arg) {
+    if (arg == "--extcap-interfaces")
+        return EExtcapQuery::Interfaces;
+    if (arg == "--extcap-version")
+        return EExtcapQuery::Version;
+    if (arg == "--extcap-dlts")
+        return EExtcapQuery::Dlts;
+    if (arg == "--extcap-config")
+        return EExtcapQuery::Config;
+    return EExtcapQuery::None;
+}
+
 } // namespace
 
-bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& options,
+bool ParseCaptureOptions(const std::vector<std::string>& given, SCaptureOptions& options,
                          std::string& strError) {
     options = {};
+    // "--name=value" as the two words "--name" "value".
+    std::vector<std::string> args;
+    for (const auto& arg : given) {
+        const size_t nEquals = arg.find('=');
+        if (nEquals != std::string::npos && TakesValue(arg.substr(0, nEquals))) {
+            args.push_back(arg.substr(0, nEquals));
+            args.push_back(arg.substr(nEquals + 1));
+        } else {
+            args.push_back(arg);
+        }
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        const auto query = ExtcapQueryOption(arg);
+        if (query != EExtcapQuery::None) {
+            // Wireshark names its own version with the other questions.
+            if (arg == "--extcap-version" && i + 1 < args.size() && !args[i + 1].starts_with("--"))
+                ++i;
+            if (options.m_eExtcapQuery == EExtcapQuery::None ||
+                options.m_eExtcapQuery == EExtcapQuery::Version)
+                options.m_eExtcapQuery = query;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             options.m_bHelp = true;
             return true;
@@ -75,8 +117,7 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
             options.m_bLog = true;
             continue;
         }
-        if (arg != "--settings" && arg != "--port1" && arg != "--port2" && arg != "--baud" &&
-            arg != "--start" && arg != "--stop" && arg != "--duration" && arg != "--out") {
+        if (!TakesValue(arg)) {
             strError = "unknown option '" + arg + "'";
             return false;
         }
@@ -100,6 +141,8 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
                 return false;
             }
             options.m_strOut = strValue;
+        } else if (arg == "--extcap-interface") {
+            options.m_strExtcapInterface = strValue;
         } else if (arg == "--baud") {
             if (!ParseInt(strValue, options.m_nBaud) || options.m_nBaud <= 0) {
                 strError = "--baud: '" + strValue + "' is not a positive whole number";
@@ -119,6 +162,20 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& 
             (arg == "--start" ? options.m_strStart : options.m_strStop) = strValue;
         }
     }
+    if (options.m_eExtcapQuery == EExtcapQuery::Dlts ||
+        options.m_eExtcapQuery == EExtcapQuery::Config) {
+        if (options.m_strExtcapInterface != kExtcapInterface) {
+            strError =
+                (options.m_strExtcapInterface.empty()
+                     ? std::string("this question needs --extcap-interface ")
+                     : "no interface '" + options.m_strExtcapInterface + "': the one here is ") +
+                kExtcapInterface;
+            return false;
+        }
+        return true;
+    }
+    if (options.m_eExtcapQuery != EExtcapQuery::None)
+        return true;
     if (options.m_strOut.empty() && !options.m_bLog) {
         strError = "nothing to keep: give --out NAME, --log or both";
         return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "capture/ExtcapAnswers.h"
+
 #include <string>
 #include <vector>
 
@@ -18,13 +20,19 @@ struct SCaptureOptions {
     bool m_bLog = false;       // --log: log lines to standard output
     bool m_bHelp = false;      // --help
     bool m_bVersion = false;   // --version
+    // --extcap-interfaces, --extcap-version, --extcap-dlts, --extcap-config:
+    // Wireshark's questions, answered without a capture
+    EExtcapQuery m_eExtcapQuery = EExtcapQuery::None;
+    std::string m_strExtcapInterface; // --extcap-interface NAME
 };
 
 extern const char kCaptureUsage[];
 
-// Reads the arguments after the program name. False with the reason in
-// strError for an unknown option, a missing or malformed value, or a run
-// that would keep nothing (neither --out nor --log).
+// Reads the arguments after the program name; an option's value follows it
+// or is joined to it by '=' (--baud=9600), as Wireshark passes them. False
+// with the reason in strError for an unknown option, a missing or malformed
+// value, a Wireshark question about an interface other than "vomar", or a
+// run that would keep nothing (neither --out nor --log).
 bool ParseCaptureOptions(const std::vector<std::string>& args, SCaptureOptions& options,
                          std::string& strError);
 

@@ -3,6 +3,7 @@
 #include "capture/CHeadlessHost.h"
 #include "capture/CaptureOptions.h"
 #include "capture/DataLossReport.h"
+#include "capture/ExtcapAnswers.h"
 #include "core/CCaptureControl.h"
 #include "core/MessageText.h"
 #include "platform/CSerialDeviceMap.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,6 +71,15 @@ void CatchSignals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+int AnswerExtcap(EExtcapQuery query, const CSettings& settings) {
+    const std::string strAnswer = AnswerExtcapQuery(query, settings);
+    if (std::fputs(strAnswer.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "vomar-capture: standard output: %s\n", std::strerror(errno));
+        return ExitFileFailed;
+    }
+    return ExitDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +99,11 @@ int main(int argc, char** argv) {
         std::printf("vomar-capture %s\n", kVomarVersion);
         return ExitDone;
     }
+    // Wireshark asks these whenever it lists its interfaces; only the
+    // capture dialog's fields need the settings.
+    if (options.m_eExtcapQuery != EExtcapQuery::None &&
+        options.m_eExtcapQuery != EExtcapQuery::Config)
+        return AnswerExtcap(options.m_eExtcapQuery, CSettings(std::string()));
 
     const std::string strSettings =
         options.m_strSettings.empty() ? WindowSettingsPath() : options.m_strSettings;
@@ -103,6 +119,8 @@ int main(int argc, char** argv) {
     if (!options.m_strOut.empty() && !CCaptureRun::CheckFiles(options.m_strOut))
         return ExitFileFailed;
     ApplyCaptureOptions(options, *pSettings);
+    if (options.m_eExtcapQuery == EExtcapQuery::Config)
+        return AnswerExtcap(options.m_eExtcapQuery, *pSettings);
     SetSerialDeviceMap(pSettings->m_devices);
     CatchSignals();
 

@@ -1,11 +1,12 @@
 # Sourced by ./test and ./run: installs the Debian packages Vomar needs that
 # are not there yet, as root or through sudo, without questions. xvfb,
-# at-spi2-core and python3-pyatspi serve the accessibility-bus test.
+# at-spi2-core and python3-pyatspi serve the accessibility-bus test; tshark
+# reads the Wireshark files and runs the capture interface in the tests.
 vomar_packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-tools-dev
     libqt6opengl6-dev fonts-liberation2 libgtest-dev libbenchmark-dev poppler-utils
     zlib1g-dev qt6-translations-l10n fonts-symbola dbus-daemon
     dpkg-dev desktop-file-utils man-db lintian clang-format python3 stress-ng
-    xvfb at-spi2-core python3-pyatspi)
+    xvfb at-spi2-core python3-pyatspi tshark)
 
 vomar_install_deps() {
     local missing=() p

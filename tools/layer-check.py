@@ -2,8 +2,8 @@
 """Checks that includes follow the direction of the folders:
 
     platform -> records -> serial -> core -> ui (render, settings beside,
-    above platform; frames beside serial, above records), and inside ui:
-    shell -> print -> views, shell -> dialogs.
+    above platform; frames beside serial, above records; pcapng above records),
+    and inside ui: shell -> print -> views, shell -> dialogs.
 
 A folder may include its own headers and those of the folders it stands on;
 anything else is named with the line that does it, and the check fails.
@@ -18,6 +18,7 @@ ALLOWED = {
     "platform": set(),
     "records": {"platform"},
     "frames": {"records", "platform"},
+    "pcapng": {"records", "platform"},
     "render": {"platform"},
     "settings": {"platform"},
     "serial": {"records", "platform", "res"},
@@ -27,7 +28,8 @@ ALLOWED = {
     "ui/dialogs": {"frames", "core", "records", "render", "settings", "platform", "res"},
     "ui/shell": {"frames", "ui/views", "ui/print", "ui/dialogs", "core", "records", "render",
                  "serial", "settings", "platform", "res"},
-    "capture": {"frames", "core", "records", "render", "serial", "settings", "platform", "res"},
+    "capture": {"frames", "core", "pcapng", "records", "render", "serial", "settings", "platform",
+                "res"},
     "tools/linesim": {"platform", "res"},
 }
 
