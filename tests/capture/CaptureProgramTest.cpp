@@ -164,7 +164,7 @@ TEST(CaptureProgram, StatusLineOnATerminalOnly) {
     ASSERT_TRUE(sim.Ready());
     const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=100000\n");
     // Standard error on a terminal: the test reads the other end.
-    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(nMaster, 0);
     ASSERT_EQ(::grantpt(nMaster), 0);
     ASSERT_EQ(::unlockpt(nMaster), 0);
@@ -511,8 +511,13 @@ TEST(CaptureProgram, UsageErrorsSayWhatIsWrong) {
 // their number and the records lost, which is what was sent minus what was
 // stored, and the exit code says that data was lost.
 TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
+    // Both lines at the same pace, so each has sent about half the reader
+    // intake's bound when it fills and each goes on to lose some; lingering
+    // past several wait bounds, so the lines go away only once the stalled
+    // readers have taken the last bytes in (and lost them behind a mark).
     constexpr int kPerPort = 800 * 1024;
-    CLineSimProcess sim({"bulk", "--bytes", std::to_string(kPerPort)});
+    CLineSimProcess sim(
+        {"--linger", "1000", "bulk", "--bytes", std::to_string(kPerPort), "--rate", "400000"});
     ASSERT_TRUE(sim.Ready());
     const fs::path ini = WriteSettings(sim, "[PufferParameter]\nMaxPuffer=3200000\n");
     const fs::path dir = sim.Dir() / "stalled";
@@ -520,9 +525,19 @@ TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
     // Standard output is a pipe (opened here first, so the child's open does
     // not block), standard error a terminal.
     ASSERT_EQ(::mkfifo((dir / "capture.out").c_str(), 0600), 0);
-    const int nPipe = ::open((dir / "capture.out").c_str(), O_RDONLY | O_NONBLOCK);
+    const int nPipe = ::open((dir / "capture.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(nPipe, 0);
-    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // Full before the capture starts: its first log write waits, so the
+    // stall begins with the traffic, not after some unknown part of it.
+    const int nFill = ::open((dir / "capture.out").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(nFill, 0);
+    size_t nFilled = 0;
+    static const char kFiller[4096] = {};
+    for (ssize_t n; (n = ::write(nFill, kFiller, sizeof kFiller)) > 0;)
+        nFilled += static_cast<size_t>(n);
+    ::close(nFill);
+    ASSERT_GT(nFilled, 0u);
+    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(nMaster, 0);
     ASSERT_EQ(::grantpt(nMaster), 0);
     ASSERT_EQ(::unlockpt(nMaster), 0);
@@ -570,7 +585,7 @@ TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
     ::close(nMaster);
 
     const std::vector<ComRecord> records = LoadCapture(base, 2 * kPerPort + 16);
-    EXPECT_GT(nPiped, records.size());
+    EXPECT_GT(nPiped - nFilled, records.size());
     int64_t llStored[3] = {};
     int64_t llEvents = 0;
     for (const ComRecord& record : records) {

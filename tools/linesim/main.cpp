@@ -284,15 +284,21 @@ int RunMode(CPtyPort* ports, const SOptions& options) {
 }
 
 // Lets the monitor take what is still on the lines before they go away (10
-// s at most), then stays the linger time.
+// s at most), then stays the linger time. The count unread is the line
+// discipline's alone, and falls to 0 for a moment after each read while the
+// pseudo-terminal still holds more: only the linger time in a row with
+// nothing unread counts as taken, or a monitor that pauses between reads
+// loses what the closing line discards.
 void WaitUntilTaken(CPtyPort* ports, double dLingerMs) {
     const int64_t deadline = NowNs() + 10'000'000'000LL;
+    const int64_t llLinger = static_cast<int64_t>(dLingerMs * 1e6);
     auto unread = [ports](int p) { return ports[p].WasOpenedByMonitor() && ports[p].Unread() > 0; };
-    while (!g_bStop && NowNs() < deadline && (unread(0) || unread(1))) {
-        SleepUntil(NowNs() + 5'000'000);
-    }
-    if (!g_bStop) {
-        SleepUntil(NowNs() + static_cast<int64_t>(dLingerMs * 1e6));
+    int64_t llTakenSince = NowNs();
+    while (!g_bStop && NowNs() - llTakenSince < llLinger) {
+        if (NowNs() < deadline && (unread(0) || unread(1))) {
+            llTakenSince = NowNs();
+        }
+        SleepUntil(std::min(NowNs() + 5'000'000, llTakenSince + llLinger));
     }
 }
 
