@@ -42,8 +42,9 @@ const auto kModeAndBase = [] {
             // The last entry serves every time base without a name.
             const std::string_view name = TimeBaseNameText(nBase < kTimeBases ? nBase : -1);
             SModeAndBase& entry = table[nMode][static_cast<size_t>(nBase)];
-            std::memcpy(entry.text, words[nMode].data(), words[nMode].size());
-            std::memcpy(entry.text + words[nMode].size(), name.data(), name.size());
+            // std::copy, as a time base without a name has no data to point at.
+            char* pEnd = std::copy(words[nMode].begin(), words[nMode].end(), entry.text);
+            std::copy(name.begin(), name.end(), pEnd);
             entry.nLength = static_cast<uint8_t>(words[nMode].size() + name.size());
         }
     }

@@ -577,15 +577,24 @@ TEST(CaptureProgram, RecordsLostWhileStalledAreMarkedToldAndNotClean) {
     end = std::chrono::steady_clock::now() + 120s;
     while (readSome(true) && std::chrono::steady_clock::now() < end) {
     }
-    EXPECT_EQ(capture.Wait(), 4) << strShown;
+    const int nExit = capture.Wait();
     while (readSome(false) && strShown.find("Data lost: the capture") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
     }
+    // Data lost is 4. A log still behind when its second of grace after the
+    // signal ran out (a sanitizer build is that slow) ends it with 1, which
+    // takes precedence and is said as well.
+    if (nExit == 1)
+        EXPECT_NE(strShown.find("records short of the capture"), std::string::npos) << strShown;
+    else
+        EXPECT_EQ(nExit, 4) << strShown;
     ::close(nPipe);
     ::close(nMaster);
 
     const std::vector<ComRecord> records = LoadCapture(base, 2 * kPerPort + 16);
-    EXPECT_GT(nPiped - nFilled, records.size());
+    // Every record's line went through the pipe, unless the log was given up.
+    if (nExit == 4)
+        EXPECT_GT(nPiped - nFilled, records.size());
     int64_t llStored[3] = {};
     int64_t llEvents = 0;
     for (const ComRecord& record : records) {

@@ -30,15 +30,23 @@ class CaptureFixture : public ::testing::Test {
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override {
+        Close();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Closed as the frame closes it, so no worker runs on while the capture
+    // is destroyed.
+    void Close() {
         if (m_pCapture) {
             m_pCapture->OnClose();
             m_host.Pump();
             m_pCapture.reset();
         }
-        std::filesystem::remove_all(m_dir);
     }
 
+    // A capture made before is closed first.
     void Create(const std::function<void(CSettings&)>& adjust = {}) {
+        Close();
         auto pSettings = std::make_unique<CSettings>((m_dir / "NO-SUCH.INI").string());
         pSettings->Load();
         pSettings->m_nFirstPort = 201;
