@@ -41,7 +41,9 @@ bool StallUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
 // status bar's count of line events is that of the overflow records, the
 // user is told, and what was sent minus what was stored is what was lost.
 TEST(CaptureOverflow, EveryLostBurstLeavesAnOverflowRecordAtItsPlace) {
-    constexpr int kPerPort = 512 * 1024;
+    // Four seconds of traffic a port: far longer than three stalls take even
+    // under a sanitizer, so neither line has ended before its last stall.
+    constexpr int kPerPort = 2 * 1024 * 1024;
     constexpr size_t kLimit = 4096;
     CLineSimProcess sim(
         {"bulk", "--bytes", std::to_string(kPerPort), "--rate", "500000", "--linger", "600000"});
