@@ -1,6 +1,7 @@
 // CPcapngWriter's files and pipes read by Debian's tshark: the blocks,
 // Modbus RTU frames with their CRC checked by Wireshark's own dissector,
 // comments and flags, a live pipe, and the failures a writer meets.
+#include "frames/ModbusRtu.h"
 #include "pcapng/CPcapngWriter.h"
 #include "pcapng/PcapngLineEvent.h"
 #include "records/ValueCodes.h"
@@ -26,15 +27,9 @@ namespace {
     GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): these tests check the "  \
                     "files with Wireshark's own reader"
 
-// Modbus RTU's check: CRC-16 with the reflected polynomial 0xA001 from
-// 0xFFFF, appended low byte first.
+// A Modbus RTU frame: the bytes and their CRC, low byte first.
 std::vector<uint8_t> WithCrc(std::vector<uint8_t> frame) {
-    uint16_t nCrc = 0xFFFF;
-    for (const uint8_t byte : frame) {
-        nCrc ^= byte;
-        for (int i = 0; i < 8; ++i)
-            nCrc = (nCrc & 1) ? static_cast<uint16_t>((nCrc >> 1) ^ 0xA001) : nCrc >> 1;
-    }
+    const uint16_t nCrc = ModbusCrc(frame);
     frame.push_back(static_cast<uint8_t>(nCrc));
     frame.push_back(static_cast<uint8_t>(nCrc >> 8));
     return frame;
