@@ -189,6 +189,7 @@ void CCaptureControl::OpenPorts() {
     // failure box of either port is open.
     const int64_t t = GetTimeStamp();
     m_llLast2 = m_llLast1 = m_llStart2 = m_llStart1 = m_llCaptureStart = t;
+    m_llRunStartWall = CTimeSource::GetWallClockMicros();
 
     const CSettings& s = *m_pSettings;
     char params[64];

@@ -148,6 +148,11 @@ class CCaptureControl : public CWorkerOwner {
     // The capture holds records loaded from a file (SetLoadedCount), and no
     // run has started since.
     bool IsLoadedCapture() const { return m_bLoadedCapture; }
+    // The system clock's time, in microseconds since the Unix epoch, at the
+    // run's start (where the records' sinceStart counts from). A loaded
+    // capture has only what its loader sets.
+    int64_t GetRunStartWallMicros() const { return m_llRunStartWall; }
+    void SetRunStartWallMicros(int64_t llMicros) { m_llRunStartWall = llMicros; }
 
   private:
     // Tests read and set the state below through it.
@@ -238,6 +243,7 @@ class CCaptureControl : public CWorkerOwner {
 
     // Clocks.
     int64_t m_llCaptureStart = 0;
+    int64_t m_llRunStartWall = 0;
     int64_t m_llStart1 = 0;
     int64_t m_llStart2 = 0;
     int64_t m_llLast1 = 0;

@@ -15,6 +15,9 @@ class CTimeSource {
           m_llFrequency(highResolution ? kHighResFrequency : kMillisecondFrequency) {}
 
     int64_t GetTimeStamp() const;
+    // The system clock (CLOCK_REALTIME) in microseconds since the Unix
+    // epoch: when a run began, for files that carry calendar times.
+    static int64_t GetWallClockMicros();
 
     const bool m_bHighResCounter;
     const int64_t m_llFrequency;

@@ -2,7 +2,7 @@
 """Checks that includes follow the direction of the folders:
 
     platform -> records -> serial -> core -> ui (render, settings beside,
-    above platform; frames beside serial, above records; pcapng above records),
+    above platform; frames beside serial, above records; pcapng above frames),
     and inside ui: shell -> print -> views, shell -> dialogs.
 
 A folder may include its own headers and those of the folders it stands on;
@@ -18,7 +18,7 @@ ALLOWED = {
     "platform": set(),
     "records": {"platform"},
     "frames": {"records", "platform"},
-    "pcapng": {"records", "platform"},
+    "pcapng": {"frames", "records", "platform"},
     "render": {"platform"},
     "settings": {"platform"},
     "serial": {"records", "platform", "res"},

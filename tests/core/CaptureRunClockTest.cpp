@@ -5,6 +5,7 @@
 #include "FakeCaptureHost.h"
 #include "core/CCaptureControl.h"
 #include "platform/CSerialDeviceMap.h"
+#include "platform/CTimeSource.h"
 #include "res/ResourceIds.h"
 #include "settings/CSettings.h"
 #include "tests/serial/PtyPair.h"
@@ -110,6 +111,16 @@ class CaptureRunClockTest : public ::testing::Test {
 };
 
 } // namespace
+
+// The run's start on the system clock is taken with its start on the
+// capture clock, so a record's calendar time is that start plus sinceStart.
+TEST_F(CaptureRunClockTest, RunStartIsAlsoTakenOnTheSystemClock) {
+    const int64_t llBefore = CTimeSource::GetWallClockMicros();
+    Start(false);
+    const int64_t llAfter = CTimeSource::GetWallClockMicros();
+    EXPECT_GE(m_pCapture->GetRunStartWallMicros(), llBefore);
+    EXPECT_LE(m_pCapture->GetRunStartWallMicros(), llAfter);
+}
 
 TEST_F(CaptureRunClockTest, OnePortMissingWhileTheOtherStreams) {
     Stream();

@@ -1,12 +1,15 @@
 // CPcapngWriter's files and pipes read by Debian's tshark: the blocks,
 // Modbus RTU frames with their CRC checked by Wireshark's own dissector,
 // comments and flags, a live pipe, and the failures a writer meets.
+#include "frames/CFrameStream.h"
 #include "frames/ModbusRtu.h"
+#include "pcapng/CPcapngFrameWriter.h"
 #include "pcapng/CPcapngWriter.h"
 #include "pcapng/PcapngLineEvent.h"
 #include "records/ValueCodes.h"
 #include "tests/support/CSmallTmpfs.h"
 #include "tests/support/CTsharkProcess.h"
+#include "tests/support/ModbusDemoRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +320,78 @@ TEST_F(PcapngWriterTest, RefusedPacketsWriteNothingAndDoNotStick) {
     EXPECT_TRUE(writer.Flush());
     EXPECT_EQ(writer.GetPacketsWritten(), 1u);
     ::close(nFd);
+}
+
+// A run's frames as the window's export and vomar-capture write them: the
+// demo's requests and answers on their ports' interfaces at the run's start
+// plus their first byte, Modbus decoded by tshark with the CRC checked, a
+// corrupted answer bad in both readings, and a break as a commented packet.
+TEST_F(PcapngWriterTest, FramesOfARunDecodeAtTheirWallClockTimes) {
+    SKIP_WITHOUT_TSHARK();
+    ModbusDemoRecords demo = MakeModbusDemoRecords(3);
+    std::vector<ComRecord> records = demo.records;
+    // A data byte of the second answer changed on the line.
+    const size_t nCorrupt =
+        demo.requests[0].size() + demo.answers[0].size() + demo.requests[1].size() + 3;
+    records[nCorrupt].value ^= 0x10;
+    ComRecord event = records.back();
+    event.value = VALUE_BREAK;
+    event.sinceStart += 1'000'000'000;
+    records.push_back(event);
+
+    CFrameStream stream({.eProtocol = EFrameProtocol::ModbusRtu});
+    stream.Add(records);
+    stream.Flush();
+    ASSERT_EQ(stream.GetCount(), 7u);
+
+    const fs::path file = m_dir / "run.pcapng";
+    const int nFd = Create(file);
+    CPcapngWriter writer(nFd);
+    const int64_t llStart = 1700000000000000;
+    CPcapngFrameWriter frames(writer, llStart);
+    const SPcapngPort ports[] = {{1, "/dev/ttyUSB0", {9600, 'N', 8, 1}},
+                                 {2, "", {19200, 'E', 7, 2}}};
+    ASSERT_TRUE(frames.Begin("vomar test", ports));
+    for (size_t i = 0; i < stream.GetCount(); ++i)
+        ASSERT_TRUE(frames.Write(stream.GetFrame(i))) << "frame " << i + 1;
+    ComFrame stray = stream.GetFrame(0);
+    stray.nPort = 3;
+    EXPECT_FALSE(frames.Write(stray));
+    EXPECT_EQ(writer.GetLastError(), EINVAL);
+    ASSERT_TRUE(writer.Flush());
+    ASSERT_EQ(::close(nFd), 0);
+
+    std::vector<std::string> args = kModbusOptions;
+    for (const auto& arg : FieldArgs({"frame.interface_name", "frame.interface_description",
+                                      "frame.time_epoch", "frame.len", "mbrtu.crc16.status",
+                                      "frame.comment", "frame.packet_flags_crc_error"}))
+        args.push_back(arg);
+    const auto lines = Read(file, args);
+    ASSERT_EQ(lines.size(), stream.GetCount());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ComFrame& frame = stream.GetFrame(i);
+        const int64_t llMicros = llStart + frame.FirstMicroseconds();
+        char time[40];
+        std::snprintf(time, sizeof time, "%lld.%06lld000",
+                      static_cast<long long>(llMicros / 1000000),
+                      static_cast<long long>(llMicros % 1000000));
+        const std::string strPort =
+            frame.nPort == 1 ? "COM1|/dev/ttyUSB0, 9600 baud, 8N1|" : "COM2|19200 baud, 7E2|";
+        std::string strRest;
+        if (frame.IsEvent())
+            strRest = "0||Break|0";
+        else if (i == 3)
+            strRest = std::to_string(frame.bytes.size()) + "|0|Bad CRC 0x" + [&] {
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "%04X, should be 0x%04X", frame.modbus.nCrcFound,
+                              frame.modbus.nCrcExpected);
+                return std::string(hex);
+            }() + "|1";
+        else
+            strRest = std::to_string(frame.bytes.size()) + "|1||0";
+        EXPECT_EQ(lines[i], strPort + time + "|" + strRest) << "packet " << i + 1;
+    }
+    EXPECT_EQ(stream.GetFrame(3).modbus.eCrc, EModbusCrc::Bad);
 }
 
 } // namespace
