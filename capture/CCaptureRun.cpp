@@ -1,6 +1,7 @@
 #include "capture/CCaptureRun.h"
 
 #include "capture/CHeadlessHost.h"
+#include "capture/CPcapngOutput.h"
 #include "core/CCaptureControl.h"
 #include "core/CaptureFile.h"
 #include "core/LogFile.h"
@@ -37,9 +38,17 @@ CCaptureRun::CCaptureRun(CCaptureControl& capture, CHeadlessHost& host, int nLog
       m_endRequested(std::move(endRequested)), m_lastStatus(Clock::now()) {}
 
 void CCaptureRun::Follow() {
+    // Taken before the records: each stamped before it is stored by now,
+    // or on its way behind the lag.
+    const int64_t llNow = m_capture.GetRunTicks();
+    if (m_pFrames)
+        m_capture.DrainIntake();
     // A trigger's start begins the capture again in the other buffer.
-    if (m_host.TakeCleared() || m_capture.GetCount() < m_nSeen)
+    if (m_host.TakeCleared() || m_capture.GetCount() < m_nSeen) {
         m_nSeen = 0;
+        if (m_pFrames)
+            m_pFrames->Restart();
+    }
     const ComRecord* pRecords = m_capture.GetCurrentBuffer();
     const int nCount = m_capture.GetCount();
     const int nFirstPort = m_capture.GetSettings().m_nFirstPort;
@@ -51,6 +60,11 @@ void CCaptureRun::Follow() {
     }
     if (m_pLog)
         LogRecords(m_nSeen, nCount);
+    if (m_pFrames) {
+        m_pFrames->Add(std::span(pRecords + m_nSeen, static_cast<size_t>(nCount - m_nSeen)));
+        const int64_t llLag = CounterFrequency() * kFrameCloseLag.count() / 1000;
+        m_pFrames->CloseIdle(llNow - llLag);
+    }
     m_nSeen = nCount;
 }
 

@@ -10,6 +10,7 @@
 
 class CCaptureControl;
 class CHeadlessHost;
+class CPcapngOutput;
 
 // What vomar-capture does with the records the controller stores: counts
 // them per port, streams their log lines, shows the status line and writes
@@ -24,9 +25,16 @@ class CCaptureRun {
                 std::function<bool()> endRequested);
 
     static constexpr std::chrono::milliseconds kLogGrace{1000};
+    // How far behind the clock a frame is closed for the line's silence: a
+    // record stamped by a reader reaches this thread a moment later, and
+    // must not find its frame closed.
+    static constexpr std::chrono::milliseconds kFrameCloseLag{100};
+
+    // The frames' output, which Follow feeds from then on; null for none.
+    void SetFrameOutput(CPcapngOutput* pFrames) { m_pFrames = pFrames; }
 
     // Takes the records stored since the last call and writes their log
-    // lines.
+    // lines and their frames; frames whose line has since gone quiet close.
     void Follow();
     // The status line, at most a few times a second unless bFinal; the
     // final one ends the line.
@@ -59,6 +67,7 @@ class CCaptureRun {
     CCaptureControl& m_capture;
     CHeadlessHost& m_host;
     const std::unique_ptr<CLogOutput> m_pLog;
+    CPcapngOutput* m_pFrames = nullptr;
     std::FILE* const m_pStatus;
     const std::function<bool()> m_endRequested;
     int m_nSeen = 0;

@@ -1,5 +1,7 @@
 #include "capture/CLogOutput.h"
 
+#include "capture/DescriptorName.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -92,12 +94,5 @@ void CLogOutput::CutPartialLine(size_t nPartial) {
 }
 
 std::string CLogOutput::Name() const {
-    std::string strName = m_nFd == 1 ? "standard output" : "descriptor " + std::to_string(m_nFd);
-    char path[4096];
-    const std::string strLink = "/proc/self/fd/" + std::to_string(m_nFd);
-    const ssize_t n = ::readlink(strLink.c_str(), path, sizeof path - 1);
-    // Pipes and sockets have no path, only "pipe:[1234]".
-    if (n > 0 && path[0] == '/')
-        strName += " (" + std::string(path, static_cast<size_t>(n)) + ")";
-    return strName;
+    return DescriptorName(m_nFd);
 }

@@ -1,5 +1,6 @@
 #include "capture/CaptureOptions.h"
 
+#include "core/FrameSettings.h"
 #include "core/TriggerSequence.h"
 #include "platform/HexDigit.h"
 #include "platform/Win1252.h"
@@ -11,7 +12,7 @@
 #include <filesystem>
 
 const char kCaptureUsage[] =
-    "usage: vomar-capture [options] (--out NAME | --log)\n"
+    "usage: vomar-capture [options] (--out NAME | --log | --pcapng FILE)...\n"
     "  --settings FILE   settings file (default: VOMAR.INI as the window program finds it)\n"
     "  --port1 DEV       device of the first port\n"
     "  --port2 DEV       device of the second port\n"
@@ -21,15 +22,21 @@ const char kCaptureUsage[] =
     "  --duration S      end after S seconds\n"
     "  --out NAME        write the capture to NAME.BIN and NAME.TXT at the end\n"
     "  --log             write each record's log line to standard output as it comes\n"
+    "  --pcapng FILE     write the frames to FILE as pcapng, each as it closes; - for\n"
+    "                    standard output (vomar-capture --pcapng - | wireshark -k -i -)\n"
+    "  --gap US          the idle time that ends a frame, in microseconds (up to an hour);\n"
+    "                    0: 3.5 character times at the line settings\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "Wireshark's questions, answered on standard output (man 4 extcap):\n"
     "  --extcap-interfaces, --extcap-version,\n"
     "  --extcap-dlts --extcap-interface vomar, --extcap-config --extcap-interface vomar\n"
+    "Wireshark's capture: --capture --extcap-interface vomar --fifo PATH: the frames into\n"
+    "  its FIFO, as --pcapng PATH; a reader that goes away ends it with status 0\n"
     "The capture also ends on SIGINT, SIGTERM or SIGHUP, when its buffer is full and\n"
-    "when the log cannot be written.\n"
-    "Exit codes: 0 done, 1 a capture file or the log could not be written, 2 usage\n"
-    "error, 3 a port failed to open, 4 data was lost (overflow or overrun records).\n";
+    "when the log or the frames cannot be written.\n"
+    "Exit codes: 0 done, 1 a capture file, the frames or the log could not be written,\n"
+    "2 usage error, 3 a port failed to open, 4 data was lost (overflow or overrun records).\n";
 
 namespace {
 
@@ -59,10 +66,52 @@ bool ParseHexSequence(std::string& strText) {
     return ParseSequence(strText, nLength) != nullptr && strText.size() % 2 == 0;
 }
 
+// Whole microseconds from 0 to an hour, digits only.
+bool ParseGap(const std::string& str, int64_t& llValue) {
+    if (str.empty() || str.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const char* pEnd = str.data() + str.size();
+    const auto result = std::from_chars(str.data(), pEnd, llValue);
+    return result.ec == std::errc() && result.ptr == pEnd && llValue <= kMaxGapUs;
+}
+
 bool TakesValue(const std::string& arg) {
     return arg == "--settings" || arg == "--port1" || arg == "--port2" || arg == "--baud" ||
            arg == "--start" || arg == "--stop" || arg == "--duration" || arg == "--out" ||
-           arg == "--extcap-interface" || arg == "--extcap-version";
+           arg == "--pcapng" || arg == "--gap" || arg == "--fifo" || arg == "--extcap-interface" ||
+           arg == "--extcap-version" || arg == "--extcap-capture-filter" || arg == "--debug-file";
+}
+
+// Wireshark's options that may come empty: a capture without a filter.
+bool TakesEmptyValue(const std::string& arg) {
+    return arg == "--extcap-capture-filter";
+}
+
+// After the options are read: what they ask of Wireshark's capture and of
+// the outputs together.
+bool CheckOutputs(SCaptureOptions& options, std::string& strError) {
+    if (options.m_bCaptureFilter && !options.m_strCaptureFilter.empty() &&
+        options.m_bExtcapCapture) {
+        strError = "--extcap-capture-filter: '" + options.m_strCaptureFilter +
+                   "': a capture here keeps every byte and takes no filter";
+        return false;
+    }
+    if (options.m_bExtcapCapture) {
+        if (options.m_strPcapng.empty()) {
+            strError = "--capture needs --fifo PATH, where Wireshark reads the frames";
+            return false;
+        }
+        return true;
+    }
+    if (!options.m_strPcapng.empty() && options.m_strPcapng == "-" && options.m_bLog) {
+        strError = "--pcapng - and --log both write to standard output: give --pcapng a FILE";
+        return false;
+    }
+    if (options.m_strOut.empty() && !options.m_bLog && options.m_strPcapng.empty()) {
+        strError = "nothing to keep: give --out NAME, --log, --pcapng FILE or more than one";
+        return false;
+    }
+    return true;
 }
 
 EExtcapQuery ExtcapQueryOption(const std::string& arg) {
@@ -117,11 +166,19 @@ bool ParseCaptureOptions(const std::vector<std::string>& given, SCaptureOptions&
             options.m_bLog = true;
             continue;
         }
+        if (arg == "--capture") {
+            options.m_bExtcapCapture = true;
+            continue;
+        }
+        // Wireshark's debugging switch for its capture sources; this one
+        // writes its messages to standard error, which Wireshark shows.
+        if (arg == "--debug")
+            continue;
         if (!TakesValue(arg)) {
             strError = "unknown option '" + arg + "'";
             return false;
         }
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
+        if (i + 1 >= args.size() || (args[i + 1].empty() && !TakesEmptyValue(arg))) {
             strError = arg + " needs a value";
             return false;
         }
@@ -141,6 +198,24 @@ bool ParseCaptureOptions(const std::vector<std::string>& given, SCaptureOptions&
                 return false;
             }
             options.m_strOut = strValue;
+        } else if (arg == "--pcapng" || arg == "--fifo") {
+            if (!options.m_strPcapng.empty()) {
+                strError = arg + ": the frames already go to '" + options.m_strPcapng + "'";
+                return false;
+            }
+            options.m_strPcapng = strValue;
+        } else if (arg == "--gap") {
+            if (!ParseGap(strValue, options.m_llGapUs)) {
+                strError = "--gap: '" + strValue +
+                           "' is not a whole number of microseconds from 0 (automatic) to " +
+                           std::to_string(kMaxGapUs) + " (an hour)";
+                return false;
+            }
+        } else if (arg == "--extcap-capture-filter") {
+            options.m_bCaptureFilter = true;
+            options.m_strCaptureFilter = strValue;
+        } else if (arg == "--debug-file") {
+            // Messages go to standard error, as without it.
         } else if (arg == "--extcap-interface") {
             options.m_strExtcapInterface = strValue;
         } else if (arg == "--baud") {
@@ -162,8 +237,13 @@ bool ParseCaptureOptions(const std::vector<std::string>& given, SCaptureOptions&
             (arg == "--start" ? options.m_strStart : options.m_strStop) = strValue;
         }
     }
+    // Wireshark checks a capture filter by asking with it alone.
+    if (options.m_bCaptureFilter && !options.m_bExtcapCapture &&
+        options.m_eExtcapQuery == EExtcapQuery::None)
+        options.m_eExtcapQuery = EExtcapQuery::CaptureFilter;
     if (options.m_eExtcapQuery == EExtcapQuery::Dlts ||
-        options.m_eExtcapQuery == EExtcapQuery::Config) {
+        options.m_eExtcapQuery == EExtcapQuery::Config ||
+        options.m_eExtcapQuery == EExtcapQuery::CaptureFilter || options.m_bExtcapCapture) {
         if (options.m_strExtcapInterface != kExtcapInterface) {
             strError =
                 (options.m_strExtcapInterface.empty()
@@ -172,15 +252,12 @@ bool ParseCaptureOptions(const std::vector<std::string>& given, SCaptureOptions&
                 kExtcapInterface;
             return false;
         }
-        return true;
+        if (!options.m_bExtcapCapture)
+            return true;
     }
     if (options.m_eExtcapQuery != EExtcapQuery::None)
         return true;
-    if (options.m_strOut.empty() && !options.m_bLog) {
-        strError = "nothing to keep: give --out NAME, --log or both";
-        return false;
-    }
-    return true;
+    return CheckOutputs(options, strError);
 }
 
 void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings) {
@@ -206,4 +283,14 @@ void ApplyCaptureOptions(const SCaptureOptions& options, CSettings& settings) {
             settings.m_nTriggerPort != settings.m_nSecondPort)
             settings.m_nTriggerPort = settings.m_nFirstPort;
     }
+}
+
+FrameOptions CaptureFrameOptions(const SCaptureOptions& options, const CSettings& settings,
+                                 int64_t llFrequency) {
+    FrameOptions frameOptions = FrameOptionsFromSettings(settings, llFrequency);
+    if (options.m_llGapUs == 0)
+        frameOptions.llGapNs = AutoFrameGapNs(LineParamsFromSettings(settings));
+    else if (options.m_llGapUs > 0)
+        frameOptions.llGapNs = options.m_llGapUs * 1000;
+    return frameOptions;
 }

@@ -1,8 +1,7 @@
 #include "capture/ExtcapAnswers.h"
 
+#include "capture/PortDevice.h"
 #include "pcapng/CPcapngWriter.h"
-#include "platform/CSerialDeviceMap.h"
-#include "platform/Win1252.h"
 #include "res/Version.h"
 #include "settings/CSettings.h"
 
@@ -23,13 +22,6 @@ std::string DefaultOf(const std::string& strValue) {
     return "{default=" + strValue + "}";
 }
 
-std::string DeviceOf(const CSettings& settings, int nPort) {
-    const std::string strDevice = nPort >= 1 && nPort <= CSerialDeviceMap::kPorts
-                                      ? settings.m_devices.GetDevice(nPort)
-                                      : LookupSerialDevice(nPort, settings.GetPath());
-    return Win1252ToUtf8(strDevice);
-}
-
 // A device field: "First port", the device of COM<n>.
 std::string PortArg(int nNumber, std::string_view strWhich, int nPort, const CSettings& settings) {
     const std::string strWhichText(strWhich);
@@ -37,13 +29,14 @@ std::string PortArg(int nNumber, std::string_view strWhich, int nPort, const CSe
     strDisplay[0] = static_cast<char>(strDisplay[0] - 'a' + 'A');
     return "arg {number=" + std::to_string(nNumber) + "}{call=--port" +
            std::to_string(nNumber + 1) + "}{display=" + strDisplay + "}{type=string}" +
-           DefaultOf(DeviceOf(settings, nPort)) + "{tooltip=The device of the " + strWhichText +
-           " port, COM" + std::to_string(nPort) + "}\n";
+           DefaultOf(PortDeviceUtf8(settings, nPort)) + "{tooltip=The device of the " +
+           strWhichText + " port, COM" + std::to_string(nPort) + "}\n";
 }
 
 } // namespace
 
-std::string AnswerExtcapQuery(EExtcapQuery query, const CSettings& settings) {
+std::string AnswerExtcapQuery(EExtcapQuery query, const CSettings& settings,
+                              const std::string& strCaptureFilter) {
     switch (query) {
     case EExtcapQuery::Interfaces:
         return VersionLine() + "interface {value=" + kExtcapInterface +
@@ -64,6 +57,10 @@ std::string AnswerExtcapQuery(EExtcapQuery query, const CSettings& settings) {
                "{range=0,60000000}{default=0}"
                "{tooltip=The idle time that ends a frame, in microseconds; 0: 3.5 character "
                "times at the line settings, 1750 µs above 19200 baud}\n";
+    case EExtcapQuery::CaptureFilter:
+        if (strCaptureFilter.empty())
+            return {};
+        return "Vomar keeps every byte of both ports and takes no capture filter\n";
     case EExtcapQuery::None:
         break;
     }

@@ -14,6 +14,9 @@ enum class EExtcapQuery {
     Version,    // --extcap-version alone
     Dlts,       // --extcap-dlts: the link type of the interface
     Config,     // --extcap-config: the fields of Wireshark's capture dialog
+    // --extcap-capture-filter without --capture: whether the filter is
+    // valid (no answer) or not (the reason, one line)
+    CaptureFilter,
 };
 
 // The interface's name, the value of --extcap-interface.
@@ -24,4 +27,6 @@ extern const char kExtcapInterface[];
 // the settings say, so a capture started with none filled in watches the
 // user's usual ports. A default that the answer's grammar cannot carry (a
 // brace or a line break in a device name) is left out.
-std::string AnswerExtcapQuery(EExtcapQuery query, const CSettings& settings);
+// A capture filter, asked about with CaptureFilter, is valid only empty.
+std::string AnswerExtcapQuery(EExtcapQuery query, const CSettings& settings,
+                              const std::string& strCaptureFilter = {});

@@ -1,6 +1,7 @@
 // vomar-capture: the capture of the window program without its window.
 #include "capture/CCaptureRun.h"
 #include "capture/CHeadlessHost.h"
+#include "capture/CPcapngOutput.h"
 #include "capture/CaptureOptions.h"
 #include "capture/DataLossReport.h"
 #include "capture/ExtcapAnswers.h"
@@ -8,6 +9,7 @@
 #include "core/MessageText.h"
 #include "platform/CSerialDeviceMap.h"
 #include "platform/StdDescriptors.h"
+#include "render/TimeFormat.h"
 #include "res/Version.h"
 #include "settings/CSettings.h"
 #include "settings/SettingsPath.h"
@@ -25,7 +27,8 @@
 
 namespace {
 
-// ExitFileFailed: a capture file or the log could not be written in full.
+// ExitFileFailed: a capture file, the frames or the log could not be
+// written in full.
 enum EExit {
     ExitDone = 0,
     ExitFileFailed = 1,
@@ -66,13 +69,14 @@ void CatchSignals() {
     struct sigaction hangUp {};
     if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
         sigaction(SIGHUP, &action, nullptr);
-    // A closed pipe on the log lines is a failed write (EPIPE), reported
-    // like any other, not the end of the program.
+    // A closed pipe on the log lines or the frames is a failed write
+    // (EPIPE), reported like any other, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-int AnswerExtcap(EExtcapQuery query, const CSettings& settings) {
-    const std::string strAnswer = AnswerExtcapQuery(query, settings);
+int AnswerExtcap(const SCaptureOptions& options, const CSettings& settings) {
+    const std::string strAnswer =
+        AnswerExtcapQuery(options.m_eExtcapQuery, settings, options.m_strCaptureFilter);
     if (std::fputs(strAnswer.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "vomar-capture: standard output: %s\n", std::strerror(errno));
         return ExitFileFailed;
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     // capture dialog's fields need the settings.
     if (options.m_eExtcapQuery != EExtcapQuery::None &&
         options.m_eExtcapQuery != EExtcapQuery::Config)
-        return AnswerExtcap(options.m_eExtcapQuery, CSettings(std::string()));
+        return AnswerExtcap(options, CSettings(std::string()));
 
     const std::string strSettings =
         options.m_strSettings.empty() ? WindowSettingsPath() : options.m_strSettings;
@@ -120,9 +124,16 @@ int main(int argc, char** argv) {
         return ExitFileFailed;
     ApplyCaptureOptions(options, *pSettings);
     if (options.m_eExtcapQuery == EExtcapQuery::Config)
-        return AnswerExtcap(options.m_eExtcapQuery, *pSettings);
+        return AnswerExtcap(options, *pSettings);
     SetSerialDeviceMap(pSettings->m_devices);
+    // Ignored before a FIFO is opened: Wireshark may go away meanwhile.
     CatchSignals();
+    std::unique_ptr<CPcapngOutput> pFrames;
+    if (!options.m_strPcapng.empty()) {
+        pFrames = std::make_unique<CPcapngOutput>(options.m_strPcapng, options.m_bExtcapCapture);
+        if (!pFrames->Open())
+            return ExitFileFailed;
+    }
 
     CHeadlessHost host;
     CCaptureControl capture(host);
@@ -132,8 +143,13 @@ int main(int argc, char** argv) {
     capture.UpdateCaptureState();
     if (!capture.ArePortsOpen()) {
         capture.OnClose();
+        if (pFrames)
+            pFrames->Abandon();
         return ExitPortFailed;
     }
+    if (pFrames)
+        pFrames->Begin(capture,
+                       CaptureFrameOptions(options, capture.GetSettings(), CounterFrequency()));
 
     // Beyond a century is no limit, and would overflow the clock.
     const bool bTimed = options.m_dDuration > 0 && options.m_dDuration < 3e9;
@@ -145,23 +161,28 @@ int main(int argc, char** argv) {
     };
     CCaptureRun run(capture, host, options.m_bLog ? STDOUT_FILENO : -1,
                     ::isatty(STDERR_FILENO) ? stderr : nullptr, endRequested);
+    run.SetFrameOutput(pFrames.get());
+    const auto framesEnded = [&] { return pFrames && pFrames->HasEnded(); };
     host.Run(
         [&] {
             run.Follow();
             run.ShowStatus(false);
-            return endRequested() || capture.HasEnded() || run.HasLogFailed();
+            return endRequested() || capture.HasEnded() || run.HasLogFailed() || framesEnded();
         },
         20);
     // What the readers had posted still belongs to the capture.
     capture.ClosePorts();
     run.Follow();
     run.ShowStatus(true);
+    if (pFrames)
+        pFrames->Finish();
+    const bool bFramed = !pFrames || pFrames->Report();
     const bool bLogged = run.ReportLog();
     const bool bWritten = options.m_strOut.empty() || run.WriteFiles(options.m_strOut);
     // A capture with holes must not end as a clean one.
     const bool bLost = ReportDataLoss(capture, host);
     capture.OnClose();
-    if (!bWritten || !bLogged)
+    if (!bWritten || !bLogged || !bFramed)
         return ExitFileFailed;
     return bLost ? ExitDataLost : ExitDone;
 }
