@@ -2,7 +2,9 @@
 // questions, and tshark finding its interface in an extcap folder.
 #include "res/Version.h"
 #include "tests/capture/CCaptureProcess.h"
+#include "tests/support/CLineSimProcess.h"
 #include "tests/support/CTsharkProcess.h"
+#include "tests/support/TsharkFields.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -105,24 +108,81 @@ TEST_F(ExtcapTest, QuestionsAboutAnotherInterfaceAreUsageErrors) {
     }
 }
 
-// Wireshark's own listing: a link to vomar-capture in an extcap folder
-// makes tshark -D offer the interface.
-TEST_F(ExtcapTest, TsharkListsTheInterface) {
-    if (CTsharkProcess::Find().empty())
-        GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): this test asks "
-                        "Wireshark's own reader";
+// An extcap folder holding a link to vomar-capture, as the package puts one
+// in Wireshark's.
+fs::path MakeExtcapFolder(const fs::path& dir) {
     const char* pBin = std::getenv("VOMAR_BIN_DIR");
     const fs::path program = fs::absolute(fs::path(pBin ? pBin : "../bin") / "vomar-capture");
-    const fs::path extcap = m_dir / "extcap";
+    const fs::path extcap = dir / "extcap";
     fs::create_directory(extcap);
     fs::permissions(extcap, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     fs::create_symlink(program, extcap / "vomar-capture");
+    return extcap;
+}
+
+#define SKIP_WITHOUT_TSHARK()                                                                      \
+    if (CTsharkProcess::Find().empty())                                                            \
+    GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): this test asks "         \
+                    "Wireshark's own reader"
+
+// Wireshark's own listing: a link to vomar-capture in an extcap folder
+// makes tshark -D offer the interface.
+TEST_F(ExtcapTest, TsharkListsTheInterface) {
+    SKIP_WITHOUT_TSHARK();
+    const fs::path extcap = MakeExtcapFolder(m_dir);
     CTsharkProcess tshark(m_dir, {"-D"}, -1, {"WIRESHARK_EXTCAP_DIR=" + extcap.string()});
     ASSERT_TRUE(tshark.Started());
     EXPECT_EQ(tshark.Wait(), 0) << tshark.Errors();
     EXPECT_NE(tshark.Output().find(". vomar (Vomar: two serial ports)\n"), std::string::npos)
         << tshark.Output() << tshark.Errors();
+}
+
+// tshark captures on the interface as Wireshark's capture dialog does: it
+// starts vomar-capture with the dialog's fields (here their defaults, from
+// the settings file vomar-capture finds in the user's configuration folder,
+// and the gap given), reads the demo's frames from its FIFO, and stops it
+// after the duration, which vomar-capture takes as the normal end.
+TEST_F(ExtcapTest, TsharkCapturesTheDemoOnTheInterface) {
+    SKIP_WITHOUT_TSHARK();
+    CLineSimProcess sim({"demo", "--cycles", "0", "--baud", "9600"});
+    ASSERT_TRUE(sim.Ready());
+    // tshark runs as nobody when the test is root, and so does its capture.
+    ::chmod(sim.Dir().c_str(), 0755);
+    for (const int nPort : {1, 2})
+        ::chmod(fs::canonical(sim.Link(nPort)).c_str(), 0666);
+    const fs::path config = m_dir / "config" / "vomar";
+    fs::create_directories(config);
+    std::ofstream(config / "VOMAR.INI")
+        << "[Geraete]\nCOM1=" << sim.Link(1).string() << "\nCOM2=" << sim.Link(2).string()
+        << "\n[SchnittstellenParameter]\nBaudRate=9600\n";
+    for (const fs::path& folder : {m_dir / "config", config})
+        ::chmod(folder.c_str(), 0777);
+    const fs::path extcap = MakeExtcapFolder(m_dir);
+    std::vector<std::string> args{"-i",         "vomar", "-a",
+                                  "duration:5", "-o",    "extcap.vomar.gap:100000"};
+    args.insert(args.end(), kTsharkModbusOptions.begin(), kTsharkModbusOptions.end());
+    for (const auto& arg : TsharkFieldArgs({"frame.interface_name", "frame.len", "mbrtu.unit_id",
+                                            "modbus.func_code", "mbrtu.crc16.status"}))
+        args.push_back(arg);
+    CTsharkProcess tshark(m_dir, args, -1, {"WIRESHARK_EXTCAP_DIR=" + extcap.string()});
+    ASSERT_TRUE(tshark.Started());
+    ASSERT_EQ(tshark.Wait(), 0) << tshark.Errors();
+    // Whole poll cycles, each a request and its answer (every tenth an
+    // exception); the last may be cut by the stop.
+    const auto lines = TsharkLines(tshark.Output());
+    ASSERT_GE(lines.size(), 8u) << tshark.Output() << tshark.Errors();
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 0)
+            EXPECT_EQ(lines[i], "COM1|8|1|3|1");
+        else if (i % 20 == 19)
+            EXPECT_EQ(lines[i], "COM2|5|1|3|1");
+        else
+            EXPECT_EQ(lines[i], "COM2|11|1|3|1");
+    }
+    // The capture ended without complaint: Wireshark shows its messages.
+    EXPECT_EQ(tshark.Errors().find("vomar-capture"), std::string::npos) << tshark.Errors();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/CSmallTmpfs.h"
 #include "tests/support/CTsharkProcess.h"
 #include "tests/support/ModbusDemoRecords.h"
+#include "tests/support/TsharkFields.h"
 
 #include <gtest/gtest.h>
 
@@ -38,29 +39,6 @@ std::vector<uint8_t> WithCrc(std::vector<uint8_t> frame) {
     return frame;
 }
 
-// Decodes USER0 as Modbus RTU with the CRC checked, as the README's
-// one-step setting does.
-const std::vector<std::string> kModbusOptions{
-    "-o", R"x(uat:user_dlts:"User 0 (DLT=147)","mbrtu","0","","0","")x", "-o",
-    "mbrtu.crc_verification:TRUE"};
-
-std::vector<std::string> FieldArgs(const std::vector<std::string>& fields) {
-    std::vector<std::string> args{"-T", "fields", "-E", "separator=|"};
-    for (const auto& field : fields) {
-        args.push_back("-e");
-        args.push_back(field);
-    }
-    return args;
-}
-
-std::vector<std::string> Lines(const std::string& strText) {
-    std::vector<std::string> lines;
-    std::stringstream in(strText);
-    for (std::string strLine; std::getline(in, strLine);)
-        lines.push_back(strLine);
-    return lines;
-}
-
 class PcapngWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -78,7 +56,7 @@ class PcapngWriterTest : public ::testing::Test {
         CTsharkProcess tshark(m_dir, args);
         EXPECT_TRUE(tshark.Started());
         EXPECT_EQ(tshark.Wait(), 0) << tshark.Errors();
-        return Lines(tshark.Output());
+        return TsharkLines(tshark.Output());
     }
 
     // A file of the two ports' interfaces, open for writing.
@@ -133,10 +111,10 @@ TEST_F(PcapngWriterTest, ModbusFramesDecodeWithTheirCrcChecked) {
     EXPECT_EQ(writer.GetPacketsWritten(), std::size(cases));
     ASSERT_EQ(::close(nFd), 0);
 
-    std::vector<std::string> args = kModbusOptions;
-    for (const auto& arg : FieldArgs({"frame.interface_name", "frame.interface_description",
-                                      "frame.time_epoch", "mbrtu.unit_id", "modbus.func_code",
-                                      "mbrtu.crc16.status", "modbus.exception_code"}))
+    std::vector<std::string> args = kTsharkModbusOptions;
+    for (const auto& arg : TsharkFieldArgs({"frame.interface_name", "frame.interface_description",
+                                            "frame.time_epoch", "mbrtu.unit_id", "modbus.func_code",
+                                            "mbrtu.crc16.status", "modbus.exception_code"}))
         args.push_back(arg);
     const auto lines = Read(file, args);
     ASSERT_EQ(lines.size(), std::size(cases));
@@ -144,7 +122,7 @@ TEST_F(PcapngWriterTest, ModbusFramesDecodeWithTheirCrcChecked) {
         EXPECT_EQ(lines[i], cases[i].pszExpected) << "packet " << i + 1;
 
     // The bad one as a reader sees it in the packet's details ...
-    args = kModbusOptions;
+    args = kTsharkModbusOptions;
     args.insert(args.end(), {"-V", "-Y", "frame.number == 4"});
     const auto details = Read(file, args);
     std::string strDetails;
@@ -186,9 +164,9 @@ TEST_F(PcapngWriterTest, LineEventsShowTheirCommentsAndFlags) {
     }
     ASSERT_TRUE(writer.Flush());
     ::close(nFd);
-    const auto lines =
-        Read(file, FieldArgs({"frame.comment", "frame.packet_flags", "frame.packet_flags_crc_error",
-                              "frame.packet_flags_symbol_error"}));
+    const auto lines = Read(
+        file, TsharkFieldArgs({"frame.comment", "frame.packet_flags",
+                               "frame.packet_flags_crc_error", "frame.packet_flags_symbol_error"}));
     ASSERT_EQ(lines.size(), std::size(cases));
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], cases[i].pszExpected) << "packet " << i + 1;
@@ -203,8 +181,8 @@ TEST_F(PcapngWriterTest, FlushingWriterFeedsTsharkThroughAPipeAsItGoes) {
     CTsharkProcess tshark(m_dir,
                           {"-l", "-r", "-", "-T", "fields", "-e", "frame.number", "-e",
                            "frame.interface_name", "-e", "mbrtu.unit_id", "-e", "frame.len",
-                           kModbusOptions[0], kModbusOptions[1], kModbusOptions[2],
-                           kModbusOptions[3]},
+                           kTsharkModbusOptions[0], kTsharkModbusOptions[1],
+                           kTsharkModbusOptions[2], kTsharkModbusOptions[3]},
                           pipeFds[0]);
     ::close(pipeFds[0]);
     ASSERT_TRUE(tshark.Started());
@@ -265,7 +243,7 @@ TEST_F(PcapngWriterTest, FullDiskKeepsOnlyWholeBlocks) {
     ASSERT_FALSE(bOk) << "1 MB fitted into a 256 KiB file system";
     EXPECT_EQ(writer.GetLastError(), ENOSPC);
     ::close(nFd);
-    const auto lines = Read(file, FieldArgs({"frame.len"}));
+    const auto lines = Read(file, TsharkFieldArgs({"frame.len"}));
     EXPECT_EQ(lines.size(), writer.GetPacketsWritten());
     // The gathered piece that failed is gone: the 192 bytes of the section
     // header and interfaces, then whole blocks of 1032 (1000 data, 32 of
@@ -290,13 +268,13 @@ TEST_F(PcapngWriterTest, PackagedLuaFileDecodesModbusWithoutSettings) {
     const fs::path lua = fs::path(VOMAR_SOURCE_DIR) / "packaging" / "vomar-modbus.lua";
     std::vector<std::string> args{"-X", "lua_script:" + lua.string(), "-o",
                                   "mbrtu.crc_verification:TRUE"};
-    for (const auto& arg : FieldArgs({"frame.protocols", "mbrtu.unit_id", "modbus.func_code",
-                                      "modbus.exception_code", "mbrtu.crc16.status"}))
+    for (const auto& arg : TsharkFieldArgs({"frame.protocols", "mbrtu.unit_id", "modbus.func_code",
+                                            "modbus.exception_code", "mbrtu.crc16.status"}))
         args.push_back(arg);
     EXPECT_EQ(Read(file, args),
               (std::vector<std::string>{"mbrtu:modbus|7|1||1", "mbrtu:modbus|7|1|3|1"}));
     // Without it the same file is the user link type's bare data.
-    EXPECT_EQ(Read(file, FieldArgs({"frame.protocols", "mbrtu.unit_id"})),
+    EXPECT_EQ(Read(file, TsharkFieldArgs({"frame.protocols", "mbrtu.unit_id"})),
               (std::vector<std::string>{"user_dlt:data|", "user_dlt:data|"}));
 }
 
@@ -361,10 +339,10 @@ TEST_F(PcapngWriterTest, FramesOfARunDecodeAtTheirWallClockTimes) {
     ASSERT_TRUE(writer.Flush());
     ASSERT_EQ(::close(nFd), 0);
 
-    std::vector<std::string> args = kModbusOptions;
-    for (const auto& arg : FieldArgs({"frame.interface_name", "frame.interface_description",
-                                      "frame.time_epoch", "frame.len", "mbrtu.crc16.status",
-                                      "frame.comment", "frame.packet_flags_crc_error"}))
+    std::vector<std::string> args = kTsharkModbusOptions;
+    for (const auto& arg : TsharkFieldArgs({"frame.interface_name", "frame.interface_description",
+                                            "frame.time_epoch", "frame.len", "mbrtu.crc16.status",
+                                            "frame.comment", "frame.packet_flags_crc_error"}))
         args.push_back(arg);
     const auto lines = Read(file, args);
     ASSERT_EQ(lines.size(), stream.GetCount());
