@@ -12,6 +12,8 @@
 #  - cpack -G DEB gives vomar_<version>_<arch>.deb holding the same files
 #    under /usr, depending on the Qt libraries (from dpkg-shlibdeps) and
 #    fonts-liberation2, with a changelog whose last entry is its version;
+#  - with the package's files, tshark -D lists the capture interface "vomar"
+#    (the link in Wireshark's extcap folder);
 #  - lintian finds no error in it, and its programs are hardened.
 # VOMAR_KEEP_CHECK=1 keeps the temporary folder for a look afterwards.
 set -euo pipefail
@@ -141,6 +143,25 @@ done
 changelog=$(zcat "$work/deb/usr/share/doc/vomar/changelog.gz" | dpkg-parsechangelog -l- -S Version)
 [ "$changelog" = "$version" ] ||
     fail "the changelog's last entry is version $changelog, the package $version"
+
+echo "-- tshark -D finds the package's capture interface"
+# The package's extcap folder holds a link to vomar-capture, which Wireshark
+# lists among its interfaces. Wireshark ignores WIRESHARK_EXTCAP_DIR for
+# root: tshark then runs as nobody, who can read the unpacked package.
+extcap=$(cd "$work/deb/usr/lib" && echo */wireshark/extcap)
+[ -L "$work/deb/usr/lib/$extcap/vomar-capture" ] || fail "no vomar-capture link in /usr/lib/$extcap"
+if command -v tshark >/dev/null; then
+    mkdir -p "$work/tshark-home"
+    chmod 777 "$work/tshark-home"
+    tshark_user=()
+    [ "$(id -u)" -eq 0 ] && tshark_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    env -i PATH=/usr/bin:/bin HOME="$work/tshark-home" WIRESHARK_EXTCAP_DIR="$work/deb/usr/lib/$extcap" \
+        "${tshark_user[@]}" tshark -D >"$work/tshark.out" 2>&1 || true
+    grep -q '\. vomar (Vomar: two serial ports)$' "$work/tshark.out" ||
+        { cat "$work/tshark.out" >&2; fail "tshark -D does not list the vomar interface of the package"; }
+else
+    echo "check-install: tshark is missing (tools/deps.sh installs it): interface listing not checked"
+fi
 
 echo "-- lintian"
 # Debian's own checks of the package: no error may remain, warnings are
