@@ -1,9 +1,10 @@
 // CPU per megabyte of whole captures at 2 x 1.2 MB/s on pseudo-terminals:
 // the capture controller without a view in a process of its own, plain and
-// logging every record to a file, and vomar-capture with --out and with
-// --log into a file. Each run is a child process, so the CPU counted is the
-// capture's own (the writers run in a child of that child). Records that
-// never reached the capture, or its log, are counted as lost.
+// logging every record to a file, and vomar-capture with --out, with --log
+// into a file and with --pcapng (its frames). Each run is a child process,
+// so the CPU counted is the capture's own (the writers run in a child of
+// that child). Records that never reached the capture, its log or its
+// packets, are counted as lost.
 //
 // Run: build/bench/vomar_bench_capture_program [seconds] [repeats] [--before DIR]
 //
@@ -37,12 +38,11 @@ namespace {
 
 constexpr double kRate = 1.2e6; // bytes per second and port
 
-const char* const kCases[] = {"controller", "controller-log", "capture-out", "capture-log"};
+const char* const kCases[] = {"controller", "controller-log", "capture-out", "capture-log",
+                              "capture-pcapng"};
 const char* const kCaseTitles[] = {
-    "controller, default",
-    "controller, logging every record",
-    "vomar-capture --out",
-    "vomar-capture --log > file",
+    "controller, default",        "controller, logging every record", "vomar-capture --out",
+    "vomar-capture --log > file", "vomar-capture --pcapng file",
 };
 
 std::string TempPath(const std::string& strName) {
@@ -103,9 +103,29 @@ struct SResult {
     int64_t llLost = 0;
 };
 
-// vomar-capture on both terminals; its CPU from the writers' start to its
-// end, which includes writing the files or the rest of the log.
-SResult RunProgram(double dSeconds, bool bLog) {
+// The bytes of a pcapng file's packets: the Enhanced Packet Blocks'
+// captured lengths.
+int64_t PcapngPacketBytes(const std::string& strPath) {
+    std::ifstream in(strPath, std::ios::binary);
+    int64_t llBytes = 0;
+    uint32_t header[5];
+    while (in.read(reinterpret_cast<char*>(header), 8) && header[1] >= 12) {
+        std::vector<char> body(header[1] - 8);
+        if (!in.read(body.data(), static_cast<std::streamsize>(body.size())))
+            break;
+        if (header[0] == 6 && body.size() >= 16) {
+            std::memcpy(&header[2], body.data() + 12, 4);
+            llBytes += header[2];
+        }
+    }
+    return llBytes;
+}
+
+// vomar-capture on both terminals with --out, --log or --pcapng; its CPU
+// from the writers' start to its end, which includes writing the files or
+// the rest of the log.
+SResult RunProgram(double dSeconds, const std::string& strMode) {
+    const bool bLog = strMode == "log";
     SPty ptys[2];
     if (!ptys[0].Create() || !ptys[1].Create())
         return {};
@@ -115,11 +135,14 @@ SResult RunProgram(double dSeconds, bool bLog) {
     std::string strExe = std::string(pBin ? pBin : VOMAR_DEFAULT_BIN_DIR) + "/vomar-capture";
     const std::string strOut = TempPath("capture");
     const std::string strLog = TempPath("capture.log");
+    const std::string strPcapng = TempPath("capture.pcapng");
     // It ends by itself a while after the writers.
     const std::string strDuration = std::to_string(dSeconds + 2.0);
     std::vector<std::string> args{strExe, "--settings", strIni, "--duration", strDuration};
     if (bLog)
         args.push_back("--log");
+    else if (strMode == "pcapng")
+        args.insert(args.end(), {"--pcapng", strPcapng});
     else
         args.insert(args.end(), {"--out", strOut});
     std::vector<char*> argv;
@@ -151,6 +174,8 @@ SResult RunProgram(double dSeconds, bool bLog) {
     int64_t llGot = 0;
     if (bLog) {
         llGot = CountLines(strLog);
+    } else if (strMode == "pcapng") {
+        llGot = PcapngPacketBytes(strPcapng);
     } else {
         std::ifstream bin(strOut + ".BIN", std::ios::binary | std::ios::ate);
         llGot = static_cast<int64_t>(bin.tellg()) / static_cast<int64_t>(kComRecordSize);
@@ -160,6 +185,7 @@ SResult RunProgram(double dSeconds, bool bLog) {
         std::fprintf(stderr, "vomar-capture ended with status %d\n", status);
     std::remove(strIni.c_str());
     std::remove(strLog.c_str());
+    std::remove(strPcapng.c_str());
     std::remove((strOut + ".BIN").c_str());
     std::remove((strOut + ".TXT").c_str());
     return result;
@@ -282,7 +308,7 @@ int main(int argc, char** argv) {
         if (strCase == "controller" || strCase == "controller-log")
             result = RunController(dSeconds, strCase == "controller-log");
         else
-            result = RunProgram(dSeconds, strCase == "capture-log");
+            result = RunProgram(dSeconds, strCase.substr(std::strlen("capture-")));
         std::printf("RESULT %.4f %lld\n", result.dCpu, static_cast<long long>(result.llLost));
         return 0;
     }

@@ -121,11 +121,6 @@ fs::path MakeExtcapFolder(const fs::path& dir) {
     return extcap;
 }
 
-#define SKIP_WITHOUT_TSHARK()                                                                      \
-    if (CTsharkProcess::Find().empty())                                                            \
-    GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): this test asks "         \
-                    "Wireshark's own reader"
-
 // Wireshark's own listing: a link to vomar-capture in an extcap folder
 // makes tshark -D offer the interface.
 TEST_F(ExtcapTest, TsharkListsTheInterface) {

@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define SKIP_WITHOUT_TSHARK()                                                                      \
-    if (CTsharkProcess::Find().empty())                                                            \
-    GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): these tests check the "  \
-                    "frames with Wireshark's own reader"
-
 // Frames end at 100 ms of silence: far more than a pause within a frame on
 // a busy machine, far less than the demo's 250 ms between polls.
 const std::string kGapUs = "100000";
@@ -263,12 +258,13 @@ TEST_F(PcapngCaptureTest, GapIsWholeMicrosecondsUpToAnHour) {
         CCaptureProcess capture(m_dir, {"--pcapng", (m_dir / "gap.pcapng").string(), "--port1",
                                         "/nonexistent/tty", "--gap", c.pGap});
         EXPECT_EQ(capture.Wait(), c.nStatus) << capture.Err();
-        if (c.nStatus == 2)
+        if (c.nStatus == 2) {
             EXPECT_NE(capture.Err().find(std::string("--gap: '") + c.pGap +
                                          "' is not a whole number of microseconds from 0 "
                                          "(automatic) to 3600000000 (an hour)"),
                       std::string::npos)
                 << capture.Err();
+        }
     }
 }
 
