@@ -133,7 +133,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_LOAD_RECORDS_DAMAGED, 5}, {IDS_BAD_LINE_SETTING, 3},
             {IDS_OEM_BITMAP_FAILED, 2},    {IDS_OEM_BITMAP_PLANES, 1},
             {IDS_OEM_BITMAP_BITS, 1},      {IDS_CAPTURE_DATA_LOST, 1},
-            {IDS_CAPTURE_TOO_FAST, 1}};
+            {IDS_CAPTURE_TOO_FAST, 1},     {IDS_FRAME_GAP_RANGE, 2},
+            {IDS_FRAME_GAP_AUTO, 2},       {IDS_EXPORT_DONE, 2}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
