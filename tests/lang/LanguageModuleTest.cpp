@@ -191,7 +191,8 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
                                     ID_CAPTURE_LOAD,  ID_HELP_TEXT,        ID_LOGGING,
                                     ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
                                     ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV,
-                                    ID_EDIT_COPY,     ID_EDIT_SELECT_ALL};
+                                    ID_EDIT_COPY,     ID_EDIT_SELECT_ALL,  ID_FRAME_SETTINGS,
+                                    ID_EXPORT_PCAPNG};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                                     ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  ID_APP_EXIT};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,

@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define SKIP_WITHOUT_TSHARK()                                                                      \
-    if (CTsharkProcess::Find().empty())                                                            \
-    GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): these tests check the "  \
-                    "files with Wireshark's own reader"
-
 // A Modbus RTU frame: the bytes and their CRC, low byte first.
 std::vector<uint8_t> WithCrc(std::vector<uint8_t> frame) {
     const uint16_t nCrc = ModbusCrc(frame);

@@ -18,6 +18,12 @@
 
 extern char** environ;
 
+// Skips a test that needs tshark where it is not installed.
+#define SKIP_WITHOUT_TSHARK()                                                                      \
+    if (CTsharkProcess::Find().empty())                                                            \
+    GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): these tests check the "  \
+                    "files with Wireshark's own reader"
+
 // Debian's tshark (Wireshark's command-line reader) as a child, the real
 // decoder the files Vomar writes are meant for. It runs with a home folder
 // of its own, so the user's Wireshark preferences never change what it

@@ -35,11 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define SKIP_WITHOUT_TSHARK()                                                                      \
-    if (CTsharkProcess::Find().empty())                                                            \
-    GTEST_SKIP() << "tshark is not installed (tools/deps.sh installs it): these tests check the "  \
-                    "files with Wireshark's own reader"
-
 // Line settings and Modbus RTU for the frames; the devices follow.
 const std::string kSettings = "Sprache=English\nStop-Modus=%S\n[SchnittstellenParameter]\n"
                               "BaudRate=9600\n[Rahmen]\nProtokoll=Modbus RTU";
@@ -106,17 +101,6 @@ CModalScript::Step Choose(const std::string& strPath, QString* pOffered = nullpt
         if (pFolder != nullptr)
             *pFolder = pChooser->directory().absolutePath();
         AcceptFile(pChooser, QString::fromStdString(strPath));
-    };
-}
-
-CModalScript::Step Answer(QMessageBox::StandardButton button, std::string* pText = nullptr) {
-    return [button, pText](QWidget* pModal) {
-        auto* pBox = qobject_cast<QMessageBox*>(pModal);
-        ASSERT_NE(pBox, nullptr);
-        if (pText != nullptr)
-            *pText = pBox->text().toStdString();
-        ASSERT_NE(pBox->button(button), nullptr);
-        Click(pBox->button(button));
     };
 }
 
