@@ -82,8 +82,7 @@ void CFramesDlg::OnOK() {
     if (!UpdateData(true))
         return;
     CSettings& settings = Settings();
-    // No gap radio chosen (none can be unchecked here, but a form might
-    // lack one) keeps the stored gap; likewise the protocol.
+    // A group with no radio checked (-1) keeps what is stored.
     if (m_nGapChoice == 0)
         settings.m_nFrameGap = 0;
     else if (m_nGapChoice == 1)
