@@ -138,6 +138,17 @@ constexpr int IDS_OEM_BITMAP_COMPRESSED = 249;
 constexpr int IDS_FIRST_INTERFACE = 250;
 constexpr int IDS_SECOND_INTERFACE = 251;
 
+// Frames: the frame gap typed is not a whole number of microseconds within
+// its limits (%1 and %2); the automatic gap's radio (%1 its microseconds,
+// %2 the line, "9600 8N1"); Export for Wireshark's file type in the chooser,
+// its message for a capture without records, and its status bar line after
+// a file was written (%1 the frames, %2 the file).
+constexpr int IDS_FRAME_GAP_RANGE = 320;
+constexpr int IDS_FRAME_GAP_AUTO = 321;
+constexpr int IDS_EXPORT_FILTER = 322;
+constexpr int IDS_EXPORT_NOTHING = 323;
+constexpr int IDS_EXPORT_DONE = 324;
+
 // The ids of the standard prompts of data entry and file access, carried by
 // every language module; "%1" and "%2" are their inserts. Bounds, not ids.
 constexpr int kStandardPromptFirst = 61440;
@@ -186,6 +197,7 @@ constexpr int IDD_HELP_TEXT = 137;
 constexpr int IDD_LOGGING = 138;
 constexpr int IDD_LANGUAGE = 145;
 constexpr int IDD_DEVICES = 146;
+constexpr int IDD_FRAMES = 147;
 
 // ------------------------------------------------------- menu commands
 constexpr int ID_PORT_SETTINGS = 32771;
@@ -209,6 +221,8 @@ constexpr int ID_PREV_LINE_EVENT = 32801;
 constexpr int ID_FIND = 32802;
 constexpr int ID_FIND_NEXT = 32803;
 constexpr int ID_FIND_PREV = 32804;
+constexpr int ID_FRAME_SETTINGS = 32810;
+constexpr int ID_EXPORT_PCAPNG = 32811;
 
 // Standard commands a menu may carry.
 constexpr int ID_FILE_NEW = 57600;
@@ -322,6 +336,15 @@ constexpr int IDC_TIME_BASE_6 = 1005;
 constexpr int kTimeBaseRadios[] = {IDC_TIME_BASE_0, IDC_TIME_BASE_1, IDC_TIME_BASE_2,
                                    IDC_TIME_BASE_3, IDC_TIME_BASE_4, IDC_TIME_BASE_5,
                                    IDC_TIME_BASE_6};
+
+// Frames dialog (IDD_FRAMES): the gap, automatic or the value typed in
+// microseconds (one group), and the protocol (another group); the help
+// button is IDC_HELP_BUTTON.
+constexpr int IDC_FRAMES_GAP_AUTO = 1080;
+constexpr int IDC_FRAMES_GAP_VALUE = 1081;
+constexpr int IDC_FRAMES_GAP_EDIT = 1082;
+constexpr int IDC_FRAMES_PROTOCOL_NONE = 1083;
+constexpr int IDC_FRAMES_PROTOCOL_MODBUS = 1084;
 
 // Language dialog (IDD_LANGUAGE).
 constexpr int IDC_LANGUAGE_DEUTSCH = 1064;

@@ -2,7 +2,8 @@
 """Checks that includes follow the direction of the folders:
 
     platform -> records -> serial -> core -> ui (render, settings beside,
-    above platform; frames beside serial, above records; pcapng above frames),
+    above platform; frames beside serial, above records; pcapng above frames,
+    below core),
     and inside ui: shell -> print -> views, shell -> dialogs.
 
 A folder may include its own headers and those of the folders it stands on;
@@ -22,7 +23,7 @@ ALLOWED = {
     "render": {"platform"},
     "settings": {"platform"},
     "serial": {"records", "platform", "res"},
-    "core": {"frames", "records", "render", "serial", "settings", "platform", "res"},
+    "core": {"frames", "pcapng", "records", "render", "serial", "settings", "platform", "res"},
     "ui/views": {"frames", "core", "records", "render", "settings", "platform", "res"},
     "ui/print": {"frames", "ui/views", "core", "records", "render", "platform", "res"},
     "ui/dialogs": {"frames", "core", "records", "render", "settings", "platform", "res"},

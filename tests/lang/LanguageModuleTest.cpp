@@ -133,7 +133,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_LOAD_RECORDS_DAMAGED, 5}, {IDS_BAD_LINE_SETTING, 3},
             {IDS_OEM_BITMAP_FAILED, 2},    {IDS_OEM_BITMAP_PLANES, 1},
             {IDS_OEM_BITMAP_BITS, 1},      {IDS_CAPTURE_DATA_LOST, 1},
-            {IDS_CAPTURE_TOO_FAST, 1}};
+            {IDS_CAPTURE_TOO_FAST, 1},     {IDS_FRAME_GAP_RANGE, 2},
+            {IDS_FRAME_GAP_AUTO, 2},       {IDS_EXPORT_DONE, 2}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
@@ -190,7 +191,8 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
                                     ID_CAPTURE_LOAD,  ID_HELP_TEXT,        ID_LOGGING,
                                     ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
                                     ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV,
-                                    ID_EDIT_COPY,     ID_EDIT_SELECT_ALL};
+                                    ID_EDIT_COPY,     ID_EDIT_SELECT_ALL,  ID_FRAME_SETTINGS,
+                                    ID_EXPORT_PCAPNG};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                                     ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  ID_APP_EXIT};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,

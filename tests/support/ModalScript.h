@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 inline void Click(QWidget* pWidget) {
@@ -87,4 +89,16 @@ inline void RunScripted(QAction* pAction, std::vector<CModalScript::Step> steps)
     CModalScript script(std::move(steps));
     pAction->trigger();
     EXPECT_TRUE(script.Done()) << "the command did not open every window";
+}
+
+// Answers a message box with button, keeping its text if asked.
+inline CModalScript::Step Answer(QMessageBox::StandardButton button, std::string* pText = nullptr) {
+    return [button, pText](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        ASSERT_NE(pBox, nullptr);
+        if (pText != nullptr)
+            *pText = pBox->text().toStdString();
+        ASSERT_NE(pBox->button(button), nullptr);
+        Click(pBox->button(button));
+    };
 }

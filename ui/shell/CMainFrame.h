@@ -106,6 +106,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void OnTriggerSettings();
     void OnSaveCapture();
     void OnLoadCapture();
+    void OnExportPcapng();
+    void OnFrameSettings();
     void OnFilePrint();
     void OnFilePrintSetup();
     void OnFilePrintPreview();

@@ -1,21 +1,26 @@
 // The main frame's command table and its command handlers: display mode,
 // stop, clear, the option dialogs, printing, line events and find, and the
 // Save and Load commands with their file chooser and the one overwrite
-// prompt for both files written.
+// prompt for both files written, and Export for Wireshark.
 #include "ui/shell/CMainFrame.h"
 
 #include "core/CaptureFile.h"
 #include "core/CaptureRecordCheck.h"
+#include "core/FrameExport.h"
+#include "core/FrameSettings.h"
 #include "core/MessageText.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSerialDeviceMap.h"
+#include "platform/CTimeSource.h"
 #include "platform/Win1252.h"
 #include "platform/Win1252Qt.h"
 #include "render/TimeFormat.h"
 #include "render/ValueFormat.h"
 #include "res/ResourceIds.h"
+#include "res/Version.h"
 #include "settings/CSettings.h"
 #include "ui/dialogs/CBufferSizeDlg.h"
+#include "ui/dialogs/CFramesDlg.h"
 #include "ui/dialogs/CHelpTextDlg.h"
 #include "ui/dialogs/CLanguageDlg.h"
 #include "ui/dialogs/CLoggingDlg.h"
@@ -35,6 +40,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <span>
+#include <sys/stat.h>
 
 // ---------------------------------------------------------------- table
 
@@ -44,6 +50,7 @@ std::span<const CMainFrame::SCommand> CMainFrame::GetCommandTable() {
     static constexpr SCommand kCommands[] = {
         {ID_CAPTURE_SAVE, [](CMainFrame& frame) { frame.OnSaveCapture(); }},
         {ID_CAPTURE_LOAD, [](CMainFrame& frame) { frame.OnLoadCapture(); }},
+        {ID_EXPORT_PCAPNG, [](CMainFrame& frame) { frame.OnExportPcapng(); }},
         {ID_FILE_PRINT, [](CMainFrame& frame) { frame.OnFilePrint(); }},
         {ID_FILE_PRINT_SETUP, [](CMainFrame& frame) { frame.OnFilePrintSetup(); }},
         {ID_FILE_PRINT_PREVIEW, [](CMainFrame& frame) { frame.OnFilePrintPreview(); }},
@@ -66,6 +73,7 @@ std::span<const CMainFrame::SCommand> CMainFrame::GetCommandTable() {
         {ID_FIND_PREV, [](CMainFrame& frame) { frame.OnFindPrev(); }},
         {ID_PORT_SETTINGS, [](CMainFrame& frame) { frame.OnPortSettings(); }},
         {ID_BUFFER_SIZE, [](CMainFrame& frame) { frame.OnBufferSize(); }},
+        {ID_FRAME_SETTINGS, [](CMainFrame& frame) { frame.OnFrameSettings(); }},
         {ID_LANGUAGE, [](CMainFrame& frame) { frame.OnLanguage(); }},
         {ID_HELP_TEXT, [](CMainFrame& frame) { frame.OnHelpText(); }},
     };
@@ -195,6 +203,19 @@ void CMainFrame::OnPortSettings() {
     OpenPortsAndCheckDrivers();
 }
 
+void CMainFrame::OnFrameSettings() {
+    const int nGap = GetSettings().m_nFrameGap;
+    const std::string strProtocol = GetSettings().m_strProtocol;
+    if (!RunOptionDialog<CFramesDlg>(m_module, this, GetSettings()))
+        return;
+    if (GetSettings().m_nFrameGap == nGap && GetSettings().m_strProtocol == strProtocol)
+        return;
+    // Frames are made from a run's start on: as after new port settings,
+    // the ports reopen in a new run, read with the new gap and protocol.
+    ClosePorts();
+    OpenPortsAndCheckDrivers();
+}
+
 void CMainFrame::OnTriggerSettings() {
     if (!RunOptionDialog<CTriggerDlg>(m_module, this, GetSettings()))
         return;
@@ -296,23 +317,30 @@ QString& LastFolder() {
     return s_strFolder;
 }
 
-// Qt's own dialog, so it behaves alike on every desktop and offscreen. The
-// filter names both letter cases, since "Messung.TXT" is a capture file too
-// on a case-sensitive file system.
-bool ChooseCaptureFile(QWidget* pParent, bool bSave, const QString& strSelect,
-                       std::string& strPath) {
+// What a file chooser is for: its object name, the suffix a name typed
+// without one gets, its filter, and whether it asks before replacing a file
+// (the capture files' save asks itself, about both files it writes).
+struct SChooserKind {
+    const char* pszObjectName;
+    const char* pszSuffix;
+    QString strFilter;
+    bool bSave;
+    bool bConfirmOverwrite;
+};
+
+// Qt's own dialog, so it behaves alike on every desktop and offscreen.
+bool ChooseFile(QWidget* pParent, const SChooserKind& kind, const QString& strSelect,
+                std::string& strPath) {
     QFileDialog dialog(pParent);
-    dialog.setObjectName(bSave ? QStringLiteral("saveCaptureDialog")
-                               : QStringLiteral("loadCaptureDialog"));
+    dialog.setObjectName(QString::fromLatin1(kind.pszObjectName));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    // The save command asks itself, about the two files it really writes.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !kind.bConfirmOverwrite);
+    dialog.setAcceptMode(kind.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Open takes a name that is not there too: "Messung.txt" stands for
     // "Messung.BIN" whether or not the text file exists.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.setNameFilter(QStringLiteral("Text (*.txt *.TXT)"));
+    dialog.setDefaultSuffix(QString::fromLatin1(kind.pszSuffix));
+    dialog.setNameFilter(kind.strFilter);
     dialog.setDirectory(FileChooserFolder(LastFolder()));
     dialog.selectFile(strSelect);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -321,6 +349,15 @@ bool ChooseCaptureFile(QWidget* pParent, bool bSave, const QString& strSelect,
     LastFolder() = chosen.absolutePath();
     strPath = QFile::encodeName(chosen.absoluteFilePath()).toStdString();
     return true;
+}
+
+// The filter names both letter cases, since "Messung.TXT" is a capture file
+// too on a case-sensitive file system.
+bool ChooseCaptureFile(QWidget* pParent, bool bSave, const QString& strSelect,
+                       std::string& strPath) {
+    const SChooserKind kind{bSave ? "saveCaptureDialog" : "loadCaptureDialog", "txt",
+                            QStringLiteral("Text (*.txt *.TXT)"), bSave, false};
+    return ChooseFile(pParent, kind, strSelect, strPath);
 }
 
 } // namespace
@@ -405,6 +442,15 @@ void CMainFrame::OnLoadCapture() {
     // What was read stays, also after a read error part-way; the ports stay
     // closed until the capture state is applied again.
     SetLoadedCount(static_cast<int>(nKept));
+    // The file was written just after its last record: its time on the
+    // system clock dates the run, for an export to Wireshark.
+    struct stat info {};
+    const int64_t llFileMicros =
+        ::stat(strPath.c_str(), &info) == 0
+            ? int64_t(info.st_mtim.tv_sec) * 1'000'000 + info.st_mtim.tv_nsec / 1000
+            : CTimeSource::GetWallClockMicros();
+    SetRunStartWallMicros(
+        LoadedRunStartMicros(llFileMicros, buffer.first(nKept), CounterFrequency()));
     m_strLoadedPath = QFile::decodeName(strPath.c_str());
     RefillView();
     UpdateStatusBar();
@@ -426,4 +472,48 @@ void CMainFrame::OnLoadCapture() {
         strText += (strText.empty() ? "" : "\n\n") + strProblem;
     if (!strText.empty())
         ShowMessageText(strText);
+}
+
+// ---------------------------------------------------------------- Wireshark
+
+void CMainFrame::OnExportPcapng() {
+    // The records Save Capture would write, with what arrived so far.
+    DrainIntake();
+    if (GetCurrentBuffer() == nullptr || GetCount() == 0) {
+        ShowMessageBox(ModuleText(IDS_EXPORT_NOTHING), QMessageBox::Information);
+        return;
+    }
+    // A loaded capture suggests its own name.
+    const QString strSelect =
+        (m_strLoadedPath.isEmpty() ? QStringLiteral("Vomar")
+                                   : QFileInfo(m_strLoadedPath).completeBaseName()) +
+        QStringLiteral(".pcapng");
+    const SChooserKind kind{"exportPcapngDialog", "pcapng", ModuleText(IDS_EXPORT_FILTER), true,
+                            true};
+    std::string strPath;
+    if (!ChooseFile(this, kind, strSelect, strPath))
+        return;
+    // The chooser's own loop took records in, and may have swapped buffers:
+    // the records are taken now. The ports stay open; what arrives while the
+    // file is written waits in the intake, as for a save.
+    DrainIntake();
+    const std::span<const ComRecord> records(GetCurrentBuffer(),
+                                             GetCurrentBuffer() ? size_t(GetCount()) : 0);
+    if (records.empty()) {
+        ShowMessageBox(ModuleText(IDS_EXPORT_NOTHING), QMessageBox::Information);
+        return;
+    }
+    const CSettings& settings = GetSettings();
+    const std::vector<SPcapngPort> ports =
+        FrameExportPorts(records, LineParamsFromSettings(settings));
+    uint64_t nPackets = 0;
+    CCaptureFileError error;
+    if (!ExportFramesFile(strPath, records, FrameOptionsFromSettings(settings, CounterFrequency()),
+                          std::string("vomar ") + kVomarVersion, ports, GetRunStartWallMicros(),
+                          nPackets, error)) {
+        ShowMessageText(CaptureFileFailureText(m_module, error));
+        return;
+    }
+    m_wndStatusBar->ShowPassingMessage(ToQString(FillArguments(
+        m_module.LoadString(IDS_EXPORT_DONE), {std::to_string(nPackets), Utf8ToWin1252(strPath)})));
 }

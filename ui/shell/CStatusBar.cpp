@@ -268,7 +268,11 @@ void CStatusBar::ShowViewBehind(int64_t nRecords) {
 }
 
 void CStatusBar::ShowPassingMessage(int nStringId) {
-    showMessage(ModuleText(nStringId), kPassingMessageMs);
+    ShowPassingMessage(ModuleText(nStringId));
+}
+
+void CStatusBar::ShowPassingMessage(const QString& strText) {
+    showMessage(strText, kPassingMessageMs);
 }
 
 QString CStatusBar::GetPaneText(EStatusPane ePane) const {

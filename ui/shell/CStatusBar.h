@@ -53,6 +53,7 @@ class CStatusBar : public QStatusBar {
     void ShowViewBehind(int64_t nRecords);
     // Module string nStringId in the message pane for a few seconds.
     void ShowPassingMessage(int nStringId);
+    void ShowPassingMessage(const QString& strText);
 
     // The whole text of a pane, also where the pane shows it shortened.
     QString GetPaneText(EStatusPane ePane) const;

@@ -94,17 +94,6 @@ CModalScript::Step Choose(const std::string& strPath, QString* pDirectory = null
     };
 }
 
-CModalScript::Step Answer(QMessageBox::StandardButton button, std::string* pText = nullptr) {
-    return [button, pText](QWidget* pModal) {
-        auto* pBox = qobject_cast<QMessageBox*>(pModal);
-        ASSERT_NE(pBox, nullptr);
-        if (pText != nullptr)
-            *pText = pBox->text().toStdString();
-        ASSERT_NE(pBox->button(button), nullptr);
-        Click(pBox->button(button));
-    };
-}
-
 // One record of a capture file, taken in on COM1 or COM2.
 std::string RecordFileBytes(int nValue, int nPort, int nIndex) {
     ComRecord r;
