@@ -324,6 +324,7 @@ QString CStatusBar::GetPaneText(EStatusPane ePane) const {
     case EStatusPane::FirstPort:
     case EStatusPane::SecondPort:
     case EStatusPane::ViewBehind:
+    case EStatusPane::Frames:
         if (const QLabel* pLabel = GetPane(ePane))
             return static_cast<const CStatusPane*>(pLabel)->GetPaneText();
         return QString();
