@@ -59,17 +59,7 @@ QVariant ComFramesModel::data(const QModelIndex& index, int nRole) const {
 }
 
 QVariant ComFramesModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const {
-    if (orientation != Qt::Horizontal || nSection < 0 || nSection >= kFrameColumns) {
-        return {};
-    }
-    switch (nRole) {
-    case Qt::DisplayRole:
-        return nSection < m_headers.size() ? m_headers[nSection] : QString();
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-        return {};
-    }
+    return HeadingData(m_headers, kFrameColumns, nSection, orientation, nRole);
 }
 
 void ComFramesModel::SetOptions(const FrameOptions& options) {
