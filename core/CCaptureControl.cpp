@@ -155,6 +155,7 @@ void CCaptureControl::OpenPorts() {
         // restart, so a quick stop and start skips none of them.
         ShowPending();
     }
+    m_host.OnRunStart();
     m_pCurrent = m_pBuffer1.get();
     EmptyCurrentBuffer();
     m_llLineEvents1 = m_llLineEvents2 = 0;

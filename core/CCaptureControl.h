@@ -68,6 +68,10 @@ class CCaptureControl : public CWorkerOwner {
     // Records of the current buffer handed to the view so far.
     int GetShown() const { return m_nShown; }
     int GetBufferSize() const { return m_nBufferSize; }
+    // The records' clock: ticks per second, and the ticks since the current
+    // run started, as a record stored now would carry them.
+    int64_t GetFrequency() const { return m_llFrequency; }
+    int64_t GetRunTicks() const { return GetTimeStamp() - m_llCaptureStart; }
     // Line events taken in on the first (1) or second (2) interface since
     // the capture run started.
     int64_t GetLineEvents(int nInterface) const {

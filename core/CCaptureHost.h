@@ -29,6 +29,9 @@ class CCaptureHost {
     virtual void ClearView(bool bKeep) = 0;
     virtual void AppendRecords(const ComRecord* pRecords, int nCount) = 0;
     virtual void ScrollToEnd() = 0;
+    // A new capture run starts: the records the view has ended, and the
+    // run's records begin with times from zero again.
+    virtual void OnRunStart() {}
 
     virtual void UpdateStatusBar() = 0;
 

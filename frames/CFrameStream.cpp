@@ -1,5 +1,7 @@
 #include "frames/CFrameStream.h"
 
+#include <algorithm>
+
 CFrameStream::CFrameStream(const FrameOptions& options)
     : m_options(options), m_builder(options.llGapNs, options.llFrequency) {}
 
@@ -33,12 +35,23 @@ void CFrameStream::Reset() {
     m_closing.clear();
     m_changed.clear();
     m_counts = {};
+    m_nFirstNumber = 1;
 }
 
 std::vector<size_t> CFrameStream::TakeChanged() {
     std::vector<size_t> changed;
-    changed.swap(m_changed);
+    changed.reserve(m_changed.size());
+    for (const uint64_t nNumber : m_changed)
+        if (nNumber >= m_nFirstNumber)
+            changed.push_back(static_cast<size_t>(nNumber - m_nFirstNumber));
+    m_changed.clear();
     return changed;
+}
+
+void CFrameStream::DropOldest(size_t nCount) {
+    nCount = std::min(nCount, m_frames.size());
+    m_frames.erase(m_frames.begin(), m_frames.begin() + static_cast<ptrdiff_t>(nCount));
+    m_nFirstNumber += nCount;
 }
 
 void CFrameStream::Keep() {
@@ -54,15 +67,18 @@ void CFrameStream::Keep() {
                 frame.modbus.eRole != EModbusRole::TooShort && frame.modbus.eCrc == EModbusCrc::Bad)
                 ++counts.nCrcErrors;
             for (const ModbusVerdict& verdict : m_settled) {
-                // Numbers count from 1 and every frame is kept.
-                const size_t nIndex = static_cast<size_t>(verdict.nRequest - 1);
-                ModbusReading& request = m_frames[nIndex].modbus;
+                if (verdict.eReply == EModbusReply::NoAnswer)
+                    ++m_counts[verdict.nPort].nNoAnswer;
+                // A request dropped meanwhile is counted, but has no frame
+                // left to note it in.
+                if (verdict.nRequest < m_nFirstNumber)
+                    continue;
+                ModbusReading& request =
+                    m_frames[static_cast<size_t>(verdict.nRequest - m_nFirstNumber)].modbus;
                 request.eReply = verdict.eReply;
                 request.llResponseTicks = verdict.llResponseTicks;
                 request.nPartner = verdict.nAnswer;
-                if (verdict.eReply == EModbusReply::NoAnswer)
-                    ++m_counts[m_frames[nIndex].nPort].nNoAnswer;
-                m_changed.push_back(nIndex);
+                m_changed.push_back(verdict.nRequest);
             }
         }
         m_frames.push_back(std::move(frame));

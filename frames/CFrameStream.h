@@ -33,13 +33,19 @@ class CFrameStream {
     // Drops every frame and starts over, for a new capture run.
     void Reset();
 
-    // Frame i is the frame numbered i + 1.
+    // Frame i is the frame numbered GetFirstNumber() + i: i + 1 until
+    // DropOldest.
     size_t GetCount() const { return m_frames.size(); }
+    uint64_t GetFirstNumber() const { return m_nFirstNumber; }
     const ComFrame& GetFrame(size_t i) const { return m_frames[i]; }
     // Frames that came out earlier and whose reading changed since the last
     // call (a request answered or left without one), as indices; cleared
     // by the call.
     std::vector<size_t> TakeChanged();
+    // Forgets the oldest nCount frames kept (at most all), so a reader that
+    // runs for long keeps its memory bounded. Requests among them that are
+    // settled later still count in GetCounts.
+    void DropOldest(size_t nCount);
     FrameCounts GetCounts(uint8_t nPort) const { return m_counts[nPort]; }
     const FrameOptions& GetOptions() const { return m_options; }
 
@@ -53,6 +59,7 @@ class CFrameStream {
     std::vector<ComFrame> m_frames;
     std::vector<ComFrame> m_closing;
     std::vector<ModbusVerdict> m_settled;
-    std::vector<size_t> m_changed;
+    std::vector<uint64_t> m_changed; // frame numbers
+    uint64_t m_nFirstNumber = 1;
     std::array<FrameCounts, 256> m_counts{};
 };

@@ -40,8 +40,8 @@ void CModbusMatcher::Read(ComFrame& frame, std::vector<ModbusVerdict>& settled) 
         reading.eRole = EModbusRole::Answer;
         reading.nPartner = answered->nNumber;
         reading.llResponseTicks = ResponseTicks(frame.llFirstTicks, answered->llLastTicks);
-        settled.push_back(
-            {answered->nNumber, EModbusReply::Answered, reading.llResponseTicks, frame.nNumber});
+        settled.push_back({answered->nNumber, EModbusReply::Answered, reading.llResponseTicks,
+                           frame.nNumber, answered->nPort});
         m_pending.erase(answered);
         return;
     }
@@ -52,7 +52,7 @@ void CModbusMatcher::Read(ComFrame& frame, std::vector<ModbusVerdict>& settled) 
     const auto previous = std::find_if(m_pending.begin(), m_pending.end(),
                                        [&](const SPending& p) { return p.nPort == frame.nPort; });
     if (previous != m_pending.end()) {
-        settled.push_back({previous->nNumber, EModbusReply::NoAnswer, 0, 0});
+        settled.push_back({previous->nNumber, EModbusReply::NoAnswer, 0, 0, previous->nPort});
         m_pending.erase(previous);
     }
     if (reading.nUnit == 0) {

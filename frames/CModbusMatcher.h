@@ -10,6 +10,7 @@ struct ModbusVerdict {
     EModbusReply eReply = EModbusReply::None;
     int64_t llResponseTicks = 0;
     uint64_t nAnswer = 0; // the answer's frame number, 0 for no answer
+    uint8_t nPort = 0;    // the request's port, for a caller that no longer keeps its frame
 };
 
 // Reads frames as Modbus RTU, in the order of their numbers, and pairs

@@ -31,6 +31,20 @@ constexpr int IDS_COLUMN_TIME_BASE = 140;
 constexpr int IDS_COLUMN_FIRST = IDS_COLUMN_INDEX;
 constexpr int IDS_COLUMN_COUNT = 7;
 
+// The frames layout ("Rahmen"): its status pane text, its column headings,
+// the words of its cells and the status bar's frame counts.
+constexpr int IDS_STATUS_FRAMES_LAYOUT = 300; // pane 2, layout "Rahmen"
+constexpr int IDS_FRAME_COLUMN_FIRST = 301;   // 301-309: the headings in column order
+constexpr int IDS_FRAME_COLUMN_COUNT = 9;
+constexpr int IDS_FRAME_CRC_OK = 310;
+constexpr int IDS_FRAME_CRC_BAD = 311; // %1: the CRC bytes the frame should carry
+constexpr int IDS_FRAME_NO_ANSWER = 312;
+constexpr int IDS_FRAME_BROADCAST = 313;
+constexpr int IDS_FRAME_EXCEPTION = 314; // %1: the exception's code and name
+constexpr int IDS_STATUS_FRAMES = 315;   // printf %d %d: port, frames
+constexpr int IDS_STATUS_FRAMES_MODBUS =
+    316; // printf %d %d %d %d: port, frames, CRC errors, no answer
+
 constexpr int IDS_FILE_OPEN_ERROR = 143; // one number: the file error cause
 constexpr int IDS_PRINT_PAGE = 146;      // format with the page number
 constexpr int IDS_PRINT_TITLE = 147;     // left part of the printed header
@@ -210,6 +224,7 @@ constexpr int ID_CAPTURE_CLEAR = 32784;
 constexpr int ID_ARRANGE_VERTICAL = 32785;   // checked: layout "Vertikal"
 constexpr int ID_ARRANGE_HORIZONTAL = 32786; // checked: layout "Horizontal"
 constexpr int ID_DISPLAY_ASCII = 32787;      // checked: "ASCII-Anzeige"
+constexpr int ID_ARRANGE_FRAMES = 32788;     // checked: layout "Rahmen"
 constexpr int ID_TRIGGER_SETTINGS = 32790;
 constexpr int ID_CAPTURE_SAVE = 32791;
 constexpr int ID_CAPTURE_LOAD = 32792;

@@ -164,3 +164,43 @@ TEST(FrameStream, NoAnswerBroadcastBadCrcAndShortFrames) {
     EXPECT_EQ(stream.GetCount(), 0u);
     EXPECT_EQ(stream.GetCounts(1).nFrames, 0u);
 }
+
+TEST(FrameStream, DroppedFramesLeaveTheRestNumberedAndRequestsCounted) {
+    // Request 1 (port 2) waits; frames 2 to 4 are another unit's request
+    // and answer and a third request. Once the oldest three are dropped, request 1's
+    // no-answer still counts, and the answer to a kept request reaches its
+    // row by the row's new index.
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> read2 = WithCrc({0x02, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> answer2 = WithCrc({0x02, 0x03, 0x02, 0x12, 0x34});
+    CFrameStream stream(Options(EFrameProtocol::ModbusRtu));
+    std::vector<ComRecord> records;
+    int64_t t = 0;
+    const std::pair<uint8_t, std::vector<uint8_t>> frames[] = {
+        {2, read1}, {1, read2}, {2, answer2}, {1, read2}};
+    for (const auto& [nPort, bytes] : frames)
+        t = AppendDemoFrame(records, nPort, bytes, t + 10'000'000, 100'000);
+    stream.Add(records);
+    stream.Flush();
+    ASSERT_EQ(stream.GetCount(), 4u);
+    (void)stream.TakeChanged();
+
+    stream.DropOldest(3);
+    EXPECT_EQ(stream.GetFirstNumber(), 4u);
+    ASSERT_EQ(stream.GetCount(), 1u);
+    EXPECT_EQ(stream.GetFrame(0).nNumber, 4u);
+
+    // Port 2's next request ends request 1 without an answer; the answer
+    // on port 2 to frame 4 settles the kept row 0.
+    records.clear();
+    AppendDemoFrame(records, 2, answer2, t + 10'000'000, 100'000);
+    t = records.back().sinceStart;
+    AppendDemoFrame(records, 2, read1, t + 10'000'000, 100'000);
+    stream.Add(records);
+    stream.Flush();
+    EXPECT_EQ(stream.TakeChanged(), std::vector<size_t>{0});
+    EXPECT_EQ(stream.GetFrame(0).modbus.eReply, EModbusReply::Answered);
+    EXPECT_EQ(stream.GetFrame(1).modbus.nPartner, 4u);
+    EXPECT_EQ(stream.GetCounts(2).nNoAnswer, 1u);
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
+}

@@ -134,7 +134,8 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_OEM_BITMAP_FAILED, 2},    {IDS_OEM_BITMAP_PLANES, 1},
             {IDS_OEM_BITMAP_BITS, 1},      {IDS_CAPTURE_DATA_LOST, 1},
             {IDS_CAPTURE_TOO_FAST, 1},     {IDS_FRAME_GAP_RANGE, 2},
-            {IDS_FRAME_GAP_AUTO, 2},       {IDS_EXPORT_DONE, 2}};
+            {IDS_FRAME_GAP_AUTO, 2},       {IDS_EXPORT_DONE, 2},
+            {IDS_FRAME_CRC_BAD, 1},        {IDS_FRAME_EXCEPTION, 1}};
         if (const auto itInserted = kInserted.find(nId); itInserted != kInserted.end()) {
             for (int nInsert = 1; nInsert <= itInserted->second; ++nInsert)
                 EXPECT_NE(strText.find("%" + std::to_string(nInsert)), std::string::npos)
@@ -150,6 +151,7 @@ TEST_P(LanguageModuleTest, FormatStringsTakeExactlyTheirArguments) {
             {IDS_STATUS_SPAN, "sdd"},       {IDS_VIEW_BEHIND, "s"},
             {IDS_STATUS_PORT_OPEN, "dssd"}, {IDS_STATUS_PORT_NOT_OPEN, "dd"},
             {IDS_STATUS_PORT_FILE, "dd"},   {IDS_PORT_FILE_TIP, "s"},
+            {IDS_STATUS_FRAMES, "dd"},      {IDS_STATUS_FRAMES_MODBUS, "dddd"},
         };
         const auto it = kConversions.find(nId);
         const std::string strExpected = it != kConversions.end() ? it->second : "";
@@ -169,7 +171,7 @@ TEST_P(LanguageModuleTest, FileErrorMessageEndsWithTheCause) {
 TEST_P(LanguageModuleTest, StatusIndicatorsAreTheWidestTextOfTheirPanes) {
     const std::pair<int, std::vector<int>> panes[] = {
         {IDS_STATUS_STOPPED, {IDS_STATUS_RUNNING}},
-        {IDS_STATUS_HORIZONTAL, {IDS_STATUS_VERTICAL}},
+        {IDS_STATUS_HORIZONTAL, {IDS_STATUS_VERTICAL, IDS_STATUS_FRAMES_LAYOUT}},
         {IDS_STATUS_PURE_HEX, {IDS_STATUS_ASCII, IDS_STATUS_HEX}},
     };
     for (const auto& [nIndicator, others] : panes)
@@ -192,14 +194,15 @@ TEST_P(LanguageModuleTest, MenuCarriesEveryCommandWithSoundKeys) {
                                     ID_LANGUAGE,      ID_NEXT_LINE_EVENT,  ID_PREV_LINE_EVENT,
                                     ID_FIND,          ID_FIND_NEXT,        ID_FIND_PREV,
                                     ID_EDIT_COPY,     ID_EDIT_SELECT_ALL,  ID_FRAME_SETTINGS,
-                                    ID_EXPORT_PCAPNG};
+                                    ID_EXPORT_PCAPNG, ID_ARRANGE_FRAMES};
     const std::set<int> optional = {ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
                                     ID_EDIT_CLEAR_ALL,   ID_APP_ABOUT,  ID_APP_EXIT};
     const std::set<int> checkable = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_CAPTURE_STOP,
-                                     ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII};
+                                     ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_DISPLAY_ASCII,
+                                     ID_ARRANGE_FRAMES};
     // One choice of several: the display modes, the layouts.
-    const std::set<int> radio = {ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII,
-                                 ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL};
+    const std::set<int> radio = {ID_DISPLAY_HEX,      ID_DISPLAY_PURE_HEX,   ID_DISPLAY_ASCII,
+                                 ID_ARRANGE_VERTICAL, ID_ARRANGE_HORIZONTAL, ID_ARRANGE_FRAMES};
     std::multiset<int> ids;
     std::set<std::string> shortcuts;
     for (const CMenuEntry* pEntry : commands) {

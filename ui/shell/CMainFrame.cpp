@@ -1,5 +1,6 @@
 #include "ui/shell/CMainFrame.h"
 
+#include "core/FrameSettings.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSerialDeviceMap.h"
 #include "platform/Win1252Qt.h"
@@ -17,6 +18,7 @@
 #include "ui/views/CViewFollower.h"
 #include "ui/views/ComChildFrame.h"
 #include "ui/views/ComEditView.h"
+#include "ui/views/ComFramesView.h"
 #include "ui/views/ComListView.h"
 #include "ui/views/ViewSearch.h"
 
@@ -70,6 +72,7 @@ CMainFrame::CMainFrame(const CResourceModule& module, const COemBitmap& bitmap,
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         OnTimer();
+        TickFramesView();
         ShowViewBehind();
         ShowCaptureState();
     });
@@ -228,7 +231,8 @@ void CMainFrame::AddChild(ComChildFrame* pChild) {
     m_pChild = pChild;
     // The view of this layout tells the frame when its selection changes.
     for (CCaptureView* pView :
-         {static_cast<CCaptureView*>(m_pEditView), static_cast<CCaptureView*>(m_pListView)}) {
+         {static_cast<CCaptureView*>(m_pEditView), static_cast<CCaptureView*>(m_pListView),
+          static_cast<CCaptureView*>(m_pFramesView)}) {
         if (pView == nullptr)
             continue;
         pView->SetSelectionHandler([this] { ShowSelectionSpan(); });
@@ -251,6 +255,8 @@ void CMainFrame::RemoveChild(ComChildFrame* pChild) {
         m_pEditView = nullptr;
     if (pChild->widget() == static_cast<QWidget*>(m_pListView))
         m_pListView = nullptr;
+    if (pChild->widget() == static_cast<QWidget*>(m_pFramesView))
+        m_pFramesView = nullptr;
     if (m_pChild == pChild)
         m_pChild = nullptr;
     m_pMdiArea->removeSubWindow(pChild);
@@ -303,8 +309,50 @@ void CMainFrame::ApplyDisplaySettings() {
 void CMainFrame::SetLayout(const std::string& strLayout) {
     GetSettings().m_strLayout = strLayout;
     const bool bHorizontal = strLayout == "Horizontal";
+    const bool bFrames = strLayout == "Rahmen";
     SetCommandChecked(ID_ARRANGE_HORIZONTAL, bHorizontal);
-    SetCommandChecked(ID_ARRANGE_VERTICAL, !bHorizontal);
+    SetCommandChecked(ID_ARRANGE_VERTICAL, !bHorizontal && !bFrames);
+    SetCommandChecked(ID_ARRANGE_FRAMES, bFrames);
+}
+
+bool CMainFrame::IsFramesLayout() {
+    return IsCommandChecked(ID_ARRANGE_FRAMES);
+}
+
+FrameOptions CMainFrame::GetFrameOptions() const {
+    return FrameOptionsFromSettings(GetSettings(), GetFrequency());
+}
+
+void CMainFrame::TickFramesView() {
+    if (m_pFramesView == nullptr || !IsFramesLayout() || m_bClosed)
+        return;
+    const FrameOptions options = GetFrameOptions();
+    const FrameOptions& shown = m_pFramesView->GetModel()->GetOptions();
+    if (options.llGapNs != shown.llGapNs || options.eProtocol != shown.eProtocol ||
+        options.llFrequency != shown.llFrequency) {
+        // The capture read anew, as a layout switch would show it.
+        m_pFramesView->SetOptions(options);
+        RefillView();
+    }
+    // Frames close only on records the view has: one still waiting for its
+    // display might belong to them.
+    if (GetShown() == GetCount()) {
+        if (IsCaptureRunning()) {
+            // A record is stamped before it reaches this thread: frames that
+            // look idle only since a moment ago wait for a late byte.
+            m_pFramesView->CloseIdle(GetRunTicks() - GetFrequency() / kFrameLagDivisor);
+        } else {
+            m_pFramesView->Flush();
+        }
+    }
+    if (m_wndStatusBar != nullptr) {
+        const ComFramesModel& model = *m_pFramesView->GetModel();
+        const int nFirst = GetSettings().m_nFirstPort;
+        const int nSecond = GetSettings().m_nSecondPort;
+        m_wndStatusBar->ShowFrameCounts(nFirst, model.GetCounts(static_cast<uint8_t>(nFirst)),
+                                        nSecond, model.GetCounts(static_cast<uint8_t>(nSecond)),
+                                        model.IsModbus());
+    }
 }
 
 void CMainFrame::SetDisplayMode(int nMode) {
@@ -317,7 +365,12 @@ void CMainFrame::SetDisplayMode(int nMode) {
 void CMainFrame::UpdateStatusBar() {
     if (m_wndStatusBar == nullptr)
         return;
-    m_wndStatusBar->ShowLayout(IsHorizontalLayout());
+    if (IsFramesLayout()) {
+        m_wndStatusBar->ShowFramesLayout();
+    } else {
+        m_wndStatusBar->ShowLayout(IsHorizontalLayout());
+        m_wndStatusBar->HideFrameCounts();
+    }
     // Without any mode checked (a settings file naming none of the three)
     // new records render as hexadecimal, so that is what the pane says.
     int nMode = DISPLAY_HEX;
@@ -451,6 +504,8 @@ void CMainFrame::ShowMessageBox(const QString& strText, QMessageBox::Icon eIcon)
 CCaptureView* CMainFrame::ActiveView() {
     if (IsHorizontalLayout())
         return m_pEditView;
+    if (IsFramesLayout())
+        return m_pFramesView;
     return m_pListView;
 }
 
@@ -474,6 +529,11 @@ void CMainFrame::AppendRecords(const ComRecord* pRecords, int nCount) {
 void CMainFrame::ScrollToEnd() {
     if (CCaptureView* pView = ActiveView())
         pView->ShowNewest();
+}
+
+void CMainFrame::OnRunStart() {
+    if (m_pFramesView != nullptr && IsFramesLayout())
+        m_pFramesView->Flush();
 }
 
 void CMainFrame::StartTimer(int nIntervalMs) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/CCaptureControl.h"
 #include "core/CCaptureHost.h"
+#include "frames/FrameOptions.h"
 #include "ui/shell/CStatusBar.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class CPrintCommands;
 class CFindBar;
 class ComChildFrame;
 class ComEditView;
+class ComFramesView;
 class ComListView;
 class QAction;
 class QMdiArea;
@@ -61,6 +63,12 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     ComListView* GetListView() const { return m_pListView; }
     void SetEditView(ComEditView* pView) { m_pEditView = pView; }
     void SetListView(ComListView* pView) { m_pListView = pView; }
+    ComFramesView* GetFramesView() const { return m_pFramesView; }
+    void SetFramesView(ComFramesView* pView) { m_pFramesView = pView; }
+    // The layout is "Rahmen": the frames view shows the capture.
+    bool IsFramesLayout();
+    // The frame options the settings give now, for the records' clock.
+    FrameOptions GetFrameOptions() const;
     // The caption: the program's name and the document's title, or the
     // name of the file the capture was loaded from while it shows that.
     void SetDocumentTitle(const std::string& strTitle);
@@ -136,6 +144,8 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void ClearView(bool bKeep) override;
     void AppendRecords(const ComRecord* pRecords, int nCount) override;
     void ScrollToEnd() override;
+    // The frames of the run before close.
+    void OnRunStart() override;
     void UpdateStatusBar() override;
     // Stop is the user's choice here, which the ports follow and the
     // settings keep; its check mark in the menu shows, beyond that, whether
@@ -187,6 +197,9 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     void ShowViewBehind();
     // Ticks the view must be behind before the count shows: half a second.
     static constexpr int kBehindTicks = 10;
+    // How far behind the clock the frames layout closes idle frames: a
+    // tenth of a second, far beyond a reader's way to this thread.
+    static constexpr int kFrameLagDivisor = 10;
     // A shown span is worked out again once the view changed under it, so
     // it goes with the selection.
     void RecheckSelectionSpan();
@@ -198,11 +211,17 @@ class CMainFrame : public QMainWindow, public CCaptureHost, public CCaptureContr
     bool IsCaptureRunning() const;
     void UpdateCaption();
     QString ModuleText(int nId) const;
+    // A timer tick of the frames layout: reads the records again when the
+    // frame settings changed, closes the frames whose line went quiet (all
+    // open ones once no capture runs) when the view shows every record, and
+    // counts the frames in the status bar.
+    void TickFramesView();
     // A driver check's message: the module's text and the ports it is about.
     void ShowPortsMessage(int nStringId, const std::vector<CForceFifoPort>& ports);
 
     ComEditView* m_pEditView = nullptr;
     ComListView* m_pListView = nullptr;
+    ComFramesView* m_pFramesView = nullptr;
     CStatusBar* m_wndStatusBar = nullptr;
 
     const CResourceModule& m_module;

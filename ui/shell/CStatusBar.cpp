@@ -98,6 +98,9 @@ bool CStatusBar::CreatePanes() {
     // How far the view is behind, shown only while it is.
     AddGrowingPane(EStatusPane::ViewBehind);
     GetPane(EStatusPane::ViewBehind)->hide();
+    // The frame counts, shown in the frames layout only.
+    AddGrowingPane(EStatusPane::Frames);
+    GetPane(EStatusPane::Frames)->hide();
     // Then the ports' panes, as wide as their texts.
     AddGrowingPane(EStatusPane::FirstPort);
     AddGrowingPane(EStatusPane::SecondPort);
@@ -144,6 +147,47 @@ void CStatusBar::ShowCaptureState(bool bStopped) {
 void CStatusBar::ShowLayout(bool bHorizontal) {
     SetPaneText(EStatusPane::Layout,
                 ModuleText(bHorizontal ? IDS_STATUS_HORIZONTAL : IDS_STATUS_VERTICAL));
+}
+
+void CStatusBar::ShowFramesLayout() {
+    SetPaneText(EStatusPane::Layout, ModuleText(IDS_STATUS_FRAMES_LAYOUT));
+}
+
+void CStatusBar::ShowFrameCounts(int nFirstPort, const FrameCounts& first, int nSecondPort,
+                                 const FrameCounts& second, bool bModbus) {
+    auto* pPane = static_cast<CStatusPane*>(GetPane(EStatusPane::Frames));
+    if (pPane == nullptr)
+        return;
+    const std::string strFormat =
+        m_module.LoadString(bModbus ? IDS_STATUS_FRAMES_MODBUS : IDS_STATUS_FRAMES);
+    auto text = [&](int nPort, const FrameCounts& counts) {
+        std::vector<std::string> values = {std::to_string(nPort), std::to_string(counts.nFrames)};
+        if (bModbus) {
+            values.push_back(std::to_string(counts.nCrcErrors));
+            values.push_back(std::to_string(counts.nNoAnswer));
+        }
+        return ToQString(FormatMessageText(strFormat, values));
+    };
+    const QString strText =
+        text(nFirstPort, first) + QStringLiteral("; ") + text(nSecondPort, second);
+    if (pPane->isHidden())
+        pPane->show();
+    // Sized with each count's digits all nines, as the ports' panes are, so
+    // the pane grows only when a count gains a digit.
+    auto sizing = [](const FrameCounts& counts) {
+        return FrameCounts{
+            static_cast<uint64_t>(SizingCount(static_cast<int64_t>(counts.nFrames))),
+            static_cast<uint64_t>(SizingCount(static_cast<int64_t>(counts.nCrcErrors))),
+            static_cast<uint64_t>(SizingCount(static_cast<int64_t>(counts.nNoAnswer)))};
+    };
+    pPane->SetPaneText(strText, QString(),
+                       text(nFirstPort, sizing(first)) + QStringLiteral("; ") +
+                           text(nSecondPort, sizing(second)));
+}
+
+void CStatusBar::HideFrameCounts() {
+    if (QLabel* pPane = GetPane(EStatusPane::Frames))
+        pPane->hide();
 }
 
 void CStatusBar::ShowDisplayMode(int nMode) {
@@ -284,6 +328,7 @@ QString CStatusBar::GetPaneText(EStatusPane ePane) const {
     case EStatusPane::FirstPort:
     case EStatusPane::SecondPort:
     case EStatusPane::ViewBehind:
+    case EStatusPane::Frames:
         if (const QLabel* pLabel = GetPane(ePane))
             return static_cast<const CStatusPane*>(pLabel)->GetPaneText();
         return QString();

@@ -1,4 +1,6 @@
 #pragma once
+#include "frames/CFrameStream.h"
+
 #include <QStatusBar>
 #include <cstdint>
 
@@ -21,6 +23,7 @@ enum class EStatusPane {
     SecondPort,    // the second interface's
     SelectionSpan, // the time between the first and the last selected record
     ViewBehind,    // how many records the view is behind the capture
+    Frames,        // the frames layout's counts of both ports
 };
 
 // The main frame's status bar. It knows its panes and the module's texts
@@ -41,6 +44,13 @@ class CStatusBar : public QStatusBar {
 
     void ShowCaptureState(bool bStopped);
     void ShowLayout(bool bHorizontal);
+    void ShowFramesLayout();
+    // The frames, CRC errors and unanswered requests of each interface's
+    // port (the last two with Modbus RTU), in a pane of their own that shows
+    // only in the frames layout; HideFrameCounts hides it.
+    void ShowFrameCounts(int nFirstPort, const FrameCounts& first, int nSecondPort,
+                         const FrameCounts& second, bool bModbus);
+    void HideFrameCounts();
     // nMode is one of the DISPLAY_... modes.
     void ShowDisplayMode(int nMode);
     void ShowBufferFill(int nRecords);
@@ -66,7 +76,7 @@ class CStatusBar : public QStatusBar {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
-    static constexpr int kPanes = static_cast<int>(EStatusPane::ViewBehind) + 1;
+    static constexpr int kPanes = static_cast<int>(EStatusPane::Frames) + 1;
 
     // A sunken pane, as wide as strWidest, added at the right end.
     void AddFixedPane(EStatusPane ePane, const QString& strWidest);

@@ -16,6 +16,8 @@
 #include "ui/shell/CSplashWnd.h"
 #include "ui/shell/CVomarDoc.h"
 #include "ui/views/ComEditFrame.h"
+#include "ui/views/ComFramesFrame.h"
+#include "ui/views/ComFramesView.h"
 #include "ui/views/ComListFrame.h"
 
 #include <QMessageBox>
@@ -97,6 +99,7 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetAppCommands({
         {ID_ARRANGE_HORIZONTAL, [this] { OnArrangeHorizontal(); }},
         {ID_ARRANGE_VERTICAL, [this] { OnArrangeVertical(); }},
+        {ID_ARRANGE_FRAMES, [this] { OnArrangeFrames(); }},
         {ID_APP_ABOUT, [this] { OnAppAbout(); }},
     });
     if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME)) {
@@ -105,10 +108,13 @@ bool CVomarApp::InitInstance(const QStringList& arguments) {
     }
     m_pMainFrame->show();
 
-    if (m_pMainFrame->GetSettings().m_strLayout != "Horizontal")
-        ArrangeVertical();
-    else
+    const std::string& strLayout = m_pMainFrame->GetSettings().m_strLayout;
+    if (strLayout == "Horizontal")
         ArrangeHorizontal();
+    else if (strLayout == "Rahmen")
+        ArrangeFrames();
+    else
+        ArrangeVertical();
     // A first start asks for the devices before any port opens.
     if (m_pMainFrame->IsFirstStart() && !CSignalCloser::IsCloseRequested())
         m_pMainFrame->ChooseFirstDevices();
@@ -130,7 +136,7 @@ void CVomarApp::CloseAllDocuments() {
     m_pDocument.reset();
 }
 
-void CVomarApp::Arrange(bool bHorizontal) {
+void CVomarApp::Arrange(ELayout eLayout) {
     CMainFrame& frame = *m_pMainFrame;
     frame.ClosePorts();
     CloseAllDocuments();
@@ -139,43 +145,72 @@ void CVomarApp::Arrange(bool bHorizontal) {
     m_pDocument = std::make_unique<CVomarDoc>();
     m_pDocument->OnNewDocument(m_languageModule);
     const QString strCaption = ToQString(m_languageModule.LoadString(IDS_CHILD_CAPTION));
-    if (bHorizontal) {
+    if (eLayout == ELayout::Horizontal) {
         auto* pFrame = new ComEditFrame(strCaption);
         frame.SetEditView(pFrame->GetView());
         m_pChild = pFrame;
+    } else if (eLayout == ELayout::Frames) {
+        auto* pFrame = new ComFramesFrame(
+            strCaption, ModuleTexts(IDS_FRAME_COLUMN_FIRST, IDS_FRAME_COLUMN_COUNT), FrameTexts(),
+            frame.GetFrameOptions());
+        frame.SetFramesView(pFrame->GetView());
+        m_pChild = pFrame;
     } else {
-        QStringList headers;
-        for (int i = 0; i < IDS_COLUMN_COUNT; ++i)
-            headers << ToQString(m_languageModule.LoadString(IDS_COLUMN_FIRST + i));
-        auto* pFrame = new ComListFrame(strCaption, headers);
+        auto* pFrame =
+            new ComListFrame(strCaption, ModuleTexts(IDS_COLUMN_FIRST, IDS_COLUMN_COUNT));
         frame.SetListView(pFrame->GetView());
         m_pChild = pFrame;
     }
     frame.AddChild(m_pChild);
     frame.SetDocumentTitle(m_pDocument->GetTitle());
     frame.TileChildren();
-    frame.SetLayout(bHorizontal ? "Horizontal" : "Vertikal");
+    frame.SetLayout(eLayout == ELayout::Horizontal ? "Horizontal"
+                    : eLayout == ELayout::Frames   ? "Rahmen"
+                                                   : "Vertikal");
     frame.ApplyDisplaySettings();
 }
 
+QStringList CVomarApp::ModuleTexts(int nFirstId, int nCount) const {
+    QStringList texts;
+    for (int i = 0; i < nCount; ++i)
+        texts << ToQString(m_languageModule.LoadString(nFirstId + i));
+    return texts;
+}
+
+FrameTableTexts CVomarApp::FrameTexts() const {
+    return {m_languageModule.LoadString(IDS_FRAME_CRC_OK),
+            m_languageModule.LoadString(IDS_FRAME_CRC_BAD),
+            m_languageModule.LoadString(IDS_FRAME_NO_ANSWER),
+            m_languageModule.LoadString(IDS_FRAME_BROADCAST),
+            m_languageModule.LoadString(IDS_FRAME_EXCEPTION)};
+}
+
 void CVomarApp::ArrangeHorizontal() {
-    Arrange(true);
+    Arrange(ELayout::Horizontal);
 }
 
 void CVomarApp::ArrangeVertical() {
-    Arrange(false);
+    Arrange(ELayout::Vertical);
+}
+
+void CVomarApp::ArrangeFrames() {
+    Arrange(ELayout::Frames);
 }
 
 void CVomarApp::OnArrangeHorizontal() {
-    SwitchLayout(true);
+    SwitchLayout(ELayout::Horizontal);
 }
 
 void CVomarApp::OnArrangeVertical() {
-    SwitchLayout(false);
+    SwitchLayout(ELayout::Vertical);
 }
 
-void CVomarApp::SwitchLayout(bool bHorizontal) {
-    Arrange(bHorizontal);
+void CVomarApp::OnArrangeFrames() {
+    SwitchLayout(ELayout::Frames);
+}
+
+void CVomarApp::SwitchLayout(ELayout eLayout) {
+    Arrange(eLayout);
     m_pMainFrame->RefillView();
     m_pMainFrame->UpdateCaptureState();
     // The counts of a new run, not those of the capture shown before.

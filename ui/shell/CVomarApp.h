@@ -1,4 +1,5 @@
 #pragma once
+#include "core/FrameTableText.h"
 #include "platform/CResourceModule.h"
 #include "ui/shell/COemBitmap.h"
 
@@ -14,8 +15,8 @@ class ComChildFrame;
 // flag, language module, main frame, first layout, the first start's
 // devices, ports) and owns the
 // window layout. A layout switch closes the child window with its document
-// and opens exactly one new one, with the edit view ("Horizontal") or the
-// list view ("Vertikal").
+// and opens exactly one new one, with the edit view ("Horizontal"), the
+// list view ("Vertikal") or the frames view ("Rahmen").
 class CVomarApp {
   public:
     // The program as installed: companions and settings beside the
@@ -43,12 +44,16 @@ class CVomarApp {
     // and false returned.
     bool LoadLanguageModule(const std::string& strFileName);
 
+    enum class ELayout { Horizontal, Vertical, Frames };
+
     void ArrangeHorizontal();
     void ArrangeVertical();
+    void ArrangeFrames();
 
     // Command handlers.
     void OnArrangeHorizontal();
     void OnArrangeVertical();
+    void OnArrangeFrames();
     void OnAppAbout();
 
     // Whether the command line lets the splash window show: not with a
@@ -68,11 +73,15 @@ class CVomarApp {
     CResourceModule m_languageModule;
 
   private:
-    void Arrange(bool bHorizontal);
+    void Arrange(ELayout eLayout);
     // The layout command: the new layout shows the current buffer, then the
     // capture state is applied.
-    void SwitchLayout(bool bHorizontal);
+    void SwitchLayout(ELayout eLayout);
     void CloseAllDocuments();
+    // The module's strings nFirstId and the nCount - 1 after it.
+    QStringList ModuleTexts(int nFirstId, int nCount) const;
+    // The words of the frames layout's cells.
+    FrameTableTexts FrameTexts() const;
 
     std::string m_strAppDir;
     std::string m_strSettingsPath;

@@ -1,6 +1,7 @@
 #pragma once
 #include "records/ComRecord.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
@@ -54,6 +55,14 @@ class CCaptureView {
     virtual void CopySelection() = 0;
     // Selects every record the view holds.
     virtual void SelectAllRecords() = 0;
+
+    // Where F8 and the find bar stop, by position, from nFrom on forward or
+    // back (nFrom itself included); -1 or nothing when no such place lies
+    // there. By default over GetViewRecords: the next line-event record, and
+    // the next run of nPort's records (0: any port) that sent sequence.
+    virtual int NextLineEvent(int nFrom, bool bForward) const;
+    virtual std::vector<int> NextSequence(std::span<const uint8_t> sequence, int nPort, int nFrom,
+                                          bool bForward) const;
 
     // Called whenever the selection changes.
     void SetSelectionHandler(std::function<void()> handler) { m_onSelection = std::move(handler); }

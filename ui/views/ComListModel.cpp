@@ -47,17 +47,7 @@ QVariant ComListModel::data(const QModelIndex& index, int nRole) const {
 }
 
 QVariant ComListModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const {
-    if (orientation != Qt::Horizontal || nSection < 0 || nSection >= kColumns) {
-        return {};
-    }
-    switch (nRole) {
-    case Qt::DisplayRole:
-        return nSection < m_headers.size() ? m_headers[nSection] : QString();
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    default:
-        return {};
-    }
+    return HeadingData(m_headers, kColumns, nSection, orientation, nRole);
 }
 
 void ComListModel::Clear() {

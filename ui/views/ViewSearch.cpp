@@ -29,9 +29,18 @@ template <typename Find> CSearchResult FindAround(CCaptureView& view, bool bForw
 
 } // namespace
 
+int CCaptureView::NextLineEvent(int nFrom, bool bForward) const {
+    return FindLineEvent(GetViewRecords(), nFrom, bForward);
+}
+
+std::vector<int> CCaptureView::NextSequence(std::span<const uint8_t> sequence, int nPort, int nFrom,
+                                            bool bForward) const {
+    return FindSequence(GetViewRecords(), sequence, nPort, nFrom, bForward);
+}
+
 CSearchResult JumpToLineEvent(CCaptureView& view, bool bForward) {
     return FindAround(view, bForward, [&view, bForward](int nFrom) {
-        const int nFound = FindLineEvent(view.GetViewRecords(), nFrom, bForward);
+        const int nFound = view.NextLineEvent(nFrom, bForward);
         return nFound < 0 ? std::vector<int>() : std::vector<int>{nFound};
     });
 }
@@ -39,7 +48,7 @@ CSearchResult JumpToLineEvent(CCaptureView& view, bool bForward) {
 CSearchResult FindInView(CCaptureView& view, std::span<const uint8_t> sequence, int nPort,
                          bool bForward) {
     return FindAround(view, bForward, [&](int nFrom) {
-        return FindSequence(view.GetViewRecords(), sequence, nPort, nFrom, bForward);
+        return view.NextSequence(sequence, nPort, nFrom, bForward);
     });
 }
 

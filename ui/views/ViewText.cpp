@@ -80,3 +80,17 @@ QString ViewTextFromWin1252(std::string_view text) {
     }
     return result;
 }
+
+QVariant HeadingData(const QStringList& headers, int nColumns, int nSection,
+                     Qt::Orientation orientation, int nRole) {
+    if (orientation != Qt::Horizontal || nSection < 0 || nSection >= nColumns)
+        return {};
+    switch (nRole) {
+    case Qt::DisplayRole:
+        return nSection < headers.size() ? headers[nSection] : QString();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}

@@ -2,6 +2,8 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <initializer_list>
 #include <string_view>
@@ -41,3 +43,8 @@ constexpr char16_t kNoGlyphStandIn = u'\u2591';
 // soft hyphen) would be drawn with no width at all and pull the columns of
 // the fixed-pitch layout apart, so they are shown as kNoGlyphStandIn.
 QString ViewTextFromWin1252(std::string_view text);
+
+// A table model's heading of column nSection of nColumns: the text of
+// headers, left-aligned; nothing for the rows or another role.
+QVariant HeadingData(const QStringList& headers, int nColumns, int nSection,
+                     Qt::Orientation orientation, int nRole);
