@@ -156,9 +156,6 @@ class CCaptureControl : public CWorkerOwner {
     // run's start (where the records' sinceStart counts from). A loaded
     // capture has only what its loader sets.
     int64_t GetRunStartWallMicros() const { return m_llRunStartWall; }
-    // Ticks since the run's start on the records' clock: the sinceStart a
-    // record stamped now gets.
-    int64_t GetRunTicks() const { return GetTimeStamp() - m_llCaptureStart; }
     void SetRunStartWallMicros(int64_t llMicros) { m_llRunStartWall = llMicros; }
 
   private:
