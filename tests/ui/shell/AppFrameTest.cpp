@@ -310,7 +310,7 @@ TEST_F(AppFrameTest, DisplayModesAndLayoutsAreRadioGroups) {
         ASSERT_TRUE(Start(std::string("Sprache=") + pLanguage + "\nStop-Modus=1"));
         for (const std::vector<int>& group :
              {std::vector<int>{ID_DISPLAY_HEX, ID_DISPLAY_PURE_HEX, ID_DISPLAY_ASCII},
-              std::vector<int>{ID_ARRANGE_HORIZONTAL, ID_ARRANGE_VERTICAL}}) {
+              std::vector<int>{ID_ARRANGE_HORIZONTAL, ID_ARRANGE_VERTICAL, ID_ARRANGE_FRAMES}}) {
             const QActionGroup* pGroup = Frame().FindCommand(group.front())->actionGroup();
             ASSERT_NE(pGroup, nullptr);
             EXPECT_TRUE(pGroup->isExclusive());
