@@ -34,6 +34,7 @@ void CModbusMatcher::Read(ComFrame& frame, std::vector<ModbusVerdict>& settled) 
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
         if (it->nPort != frame.nPort && it->nUnit == reading.nUnit &&
             it->nFunction == reading.nFunction &&
+            (reading.eCrc != EModbusCrc::Ok || IsModbusAnswerShape(it->bytes, frame.bytes)) &&
             (answered == m_pending.end() || it->nNumber < answered->nNumber))
             answered = it;
     if (answered != m_pending.end()) {
@@ -45,7 +46,7 @@ void CModbusMatcher::Read(ComFrame& frame, std::vector<ModbusVerdict>& settled) 
         m_pending.erase(answered);
         return;
     }
-    if (reading.eCrc != EModbusCrc::Ok || reading.bException)
+    if (reading.eCrc != EModbusCrc::Ok || reading.bException || !IsModbusRequestShape(frame.bytes))
         return; // Other
 
     // A request: the one its port sent before stays without an answer.
@@ -61,6 +62,6 @@ void CModbusMatcher::Read(ComFrame& frame, std::vector<ModbusVerdict>& settled) 
     }
     reading.eRole = EModbusRole::Request;
     reading.eReply = EModbusReply::Pending;
-    m_pending.push_back(
-        {frame.nPort, reading.nUnit, reading.nFunction, frame.nNumber, frame.llLastTicks});
+    m_pending.push_back({frame.nPort, reading.nUnit, reading.nFunction, frame.nNumber,
+                         frame.llLastTicks, frame.bytes});
 }

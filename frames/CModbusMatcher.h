@@ -15,11 +15,13 @@ struct ModbusVerdict {
 
 // Reads frames as Modbus RTU, in the order of their numbers, and pairs
 // requests with answers: a request is answered by a later frame of another
-// port with the same unit and function (or its exception); when its own
-// port sends the next request first, it got no answer. A frame with a bad
-// CRC may be an answer (the CRC state shows it), but it is no request, as
-// no unit takes it for one; nor is an exception. Requests to unit 0 are
-// broadcasts, which expect no answer.
+// port with the same unit and function (or its exception) and the shape of
+// its answer (IsModbusAnswerShape); when its own port sends the next
+// request first, it got no answer. A frame with a bad CRC may be an answer
+// whatever its shape (the CRC state shows it), but it is no request, as no
+// unit takes it for one; nor is an exception, nor a frame without a
+// request's shape. Requests to unit 0 are broadcasts, which expect no
+// answer.
 class CModbusMatcher {
   public:
     // Fills frame.modbus. The requests the frame answers or ends get their
@@ -35,6 +37,7 @@ class CModbusMatcher {
         uint8_t nFunction;
         uint64_t nNumber;
         int64_t llLastTicks;
+        std::vector<uint8_t> bytes; // the request, for the shape of its answer
     };
     // At most one request per port waits for its answer.
     std::vector<SPending> m_pending;

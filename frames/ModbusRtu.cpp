@@ -1,5 +1,6 @@
 #include "frames/ModbusRtu.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -101,4 +102,62 @@ ModbusReading ReadModbusBytes(std::span<const uint8_t> bytes) {
     reading.nCrcExpected = ModbusCrc(bytes.first(nBody));
     reading.eCrc = reading.nCrcFound == reading.nCrcExpected ? EModbusCrc::Ok : EModbusCrc::Bad;
     return reading;
+}
+
+namespace {
+
+// The 16-bit field at a frame's offset, high byte first.
+unsigned Field16(std::span<const uint8_t> frame, size_t nAt) {
+    return unsigned(frame[nAt]) << 8 | frame[nAt + 1];
+}
+
+} // namespace
+
+bool IsModbusRequestShape(std::span<const uint8_t> frame) {
+    if (frame.size() < kModbusMinFrame)
+        return false;
+    switch (frame[1]) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return frame.size() == 8;
+    case 15:
+    case 16:
+        return frame.size() >= 9 && frame.size() == 9u + frame[6];
+    case 23:
+        return frame.size() >= 13 && frame.size() == 13u + frame[10];
+    default:
+        return true;
+    }
+}
+
+bool IsModbusAnswerShape(std::span<const uint8_t> request, std::span<const uint8_t> answer) {
+    if (answer.size() < kModbusMinFrame || request.size() < kModbusMinFrame)
+        return false;
+    if (answer[1] & kModbusExceptionBit)
+        return answer.size() == 5;
+    const bool bCounted = answer.size() == 5u + answer[2];
+    switch (answer[1]) {
+    case 1:
+    case 2:
+        return request.size() == 8 && bCounted && answer[2] == (Field16(request, 4) + 7) / 8;
+    case 3:
+    case 4:
+        return request.size() == 8 && bCounted && answer[2] == 2 * Field16(request, 4);
+    case 5:
+    case 6:
+        return answer.size() == 8 && request.size() == 8 &&
+               std::equal(answer.begin() + 2, answer.begin() + 6, request.begin() + 2);
+    case 15:
+    case 16:
+        return answer.size() == 8 && request.size() >= 8 &&
+               std::equal(answer.begin() + 2, answer.begin() + 6, request.begin() + 2);
+    case 23:
+        return request.size() >= 13 && bCounted && answer[2] == 2 * Field16(request, 4);
+    default:
+        return true;
+    }
 }

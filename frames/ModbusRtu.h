@@ -24,3 +24,16 @@ std::string_view ModbusExceptionName(int nCode);
 // role is TooShort, or Other until a CModbusMatcher places the frame among
 // its neighbours.
 ModbusReading ReadModbusBytes(std::span<const uint8_t> bytes);
+
+// Whether a whole frame (CRC included) has the length a request of its
+// function has: 8 bytes for functions 1 to 6, a byte count that fits for
+// 15, 16 and 23. Other functions are not checked. On a line where the
+// master's frames and the slave's share unit and function, this tells a
+// slave's answer from a request, so one lost frame cannot swap the roles.
+bool IsModbusRequestShape(std::span<const uint8_t> frame);
+// Whether a frame has the shape of the answer to a request: an exception
+// is 5 bytes; functions 1 to 4 return the byte count the request's
+// quantity asks for, 5 and 6 echo the request, 15 and 16 echo its address
+// and quantity, 23 returns the registers it read. Other functions are not
+// checked.
+bool IsModbusAnswerShape(std::span<const uint8_t> request, std::span<const uint8_t> answer);

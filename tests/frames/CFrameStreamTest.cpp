@@ -76,6 +76,42 @@ TEST(FrameStream, DemoRequestsAreAnsweredWithTheSlavesResponseTimes) {
     EXPECT_TRUE(stream.TakeChanged().empty());
 }
 
+// A capture that starts with the slave's answer, and a request whose first
+// byte came apart from the rest: the roles never swap, so every whole
+// request after them is answered by its own answer with the slave's time.
+TEST(FrameStream, AnswerFirstAndABrokenRequestDoNotSwapTheRoles) {
+    ModbusDemoRecords demo = MakeModbusDemoRecords(8);
+    std::vector<ComRecord> records(demo.records.begin() + demo.requests[0].size(),
+                                   demo.records.end());
+    // Cycle 3's request: its first byte a gap ahead of the rest.
+    size_t nAt = demo.answers[0].size();
+    for (size_t n = 1; n < 3; ++n)
+        nAt += demo.requests[n].size() + demo.answers[n].size();
+    for (size_t i = 0; i < nAt + 1; ++i)
+        records[i].sinceStart -= 10'000'000;
+    CFrameStream stream = FramesOf(records, EFrameProtocol::ModbusRtu);
+    // The first answer, two cycles, the broken request's two pieces, its
+    // answer, then four cycles.
+    ASSERT_EQ(stream.GetCount(), 1u + 4 + 2 + 1 + 8);
+    EXPECT_EQ(stream.GetFrame(0).modbus.eRole, EModbusRole::Other);
+    EXPECT_EQ(stream.GetFrame(5).modbus.eRole, EModbusRole::TooShort);
+    EXPECT_EQ(stream.GetFrame(6).modbus.eRole, EModbusRole::Other);
+    EXPECT_EQ(stream.GetFrame(7).modbus.eRole, EModbusRole::Other);
+    for (const size_t nRequest : {1, 3, 8, 10, 12, 14}) {
+        SCOPED_TRACE(nRequest);
+        const ComFrame& request = stream.GetFrame(nRequest);
+        EXPECT_EQ(request.nPort, 1);
+        EXPECT_EQ(request.modbus.eRole, EModbusRole::Request);
+        EXPECT_EQ(request.modbus.eReply, EModbusReply::Answered);
+        EXPECT_EQ(request.modbus.nPartner, request.nNumber + 1);
+        EXPECT_EQ(stream.GetFrame(nRequest + 1).modbus.eRole, EModbusRole::Answer);
+        const size_t nCycle = nRequest < 5 ? (nRequest + 1) / 2 : (nRequest - 8) / 2 + 4;
+        EXPECT_EQ(request.modbus.llResponseTicks, demo.responseNs[nCycle]);
+    }
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
+    EXPECT_EQ(stream.GetCounts(1).nCrcErrors, 1u);
+}
+
 TEST(FrameStream, WithoutAProtocolFramesAreNotRead) {
     CFrameStream stream = FramesOf(MakeModbusDemoRecords(2).records, EFrameProtocol::None);
     ASSERT_EQ(stream.GetCount(), 4u);
@@ -120,9 +156,10 @@ TEST(FrameStream, NoAnswerBroadcastBadCrcAndShortFrames) {
         {1, read1Corrupted, 0, EModbusRole::Other, EModbusReply::None, EModbusCrc::Bad},
         {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
         {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
-        // Another unit answering is none of this request's business.
+        // Another unit answering is none of this request's business, and
+        // with an answer's shape it is no request either.
         {1, read2, 0, EModbusRole::Request, EModbusReply::Pending, EModbusCrc::Ok},
-        {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x00}), 0, EModbusRole::Request, EModbusReply::Pending,
+        {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x00}), 0, EModbusRole::Other, EModbusReply::None,
          EModbusCrc::Ok},
         {2, {0x55}, 0, EModbusRole::TooShort, EModbusReply::None, EModbusCrc::Ok},
     };

@@ -78,3 +78,48 @@ TEST(ModbusRtu, FunctionAndExceptionNames) {
     for (const int nUnnamed : {0, 7, 9, 12, 255})
         EXPECT_EQ(ModbusExceptionName(nUnnamed), "") << nUnnamed;
 }
+
+// Request and answer shapes per function, CRC bytes included (their values
+// do not matter here).
+TEST(ModbusRtu, RequestAndAnswerShapes) {
+    using Bytes = std::vector<uint8_t>;
+    const Bytes read3 = {1, 3, 0, 0, 0, 3, 0, 0};    // 3 registers
+    const Bytes coils19 = {1, 1, 0, 0, 0, 19, 0, 0}; // 19 coils: 3 bytes
+    const Bytes write16 = {1, 16, 0, 8, 0, 2, 4, 0, 1, 0, 2, 0, 0};
+    const Bytes write6 = {1, 6, 0, 8, 0, 7, 0, 0};
+    const struct {
+        Bytes frame;
+        bool bRequest;
+    } requests[] = {
+        {read3, true},
+        {{1, 3, 6, 0, 1, 0, 2, 0, 3, 0, 0}, false}, // an answer of 3 registers
+        {write16, true},
+        {{1, 16, 0, 8, 0, 2, 4, 0, 1, 0}, false}, // byte count beyond the frame
+        {{1, 23, 0, 0, 0, 1, 0, 9, 0, 1, 2, 0, 5, 0, 0}, true},
+        {{1, 17, 0, 0}, true}, // report server id: not checked
+        {{1, 3, 0}, false},
+    };
+    for (const auto& c : requests)
+        EXPECT_EQ(IsModbusRequestShape(c.frame), c.bRequest) << c.frame.size() << " bytes";
+
+    const struct {
+        Bytes request;
+        Bytes answer;
+        bool bAnswer;
+    } answers[] = {
+        {read3, {1, 3, 6, 0, 1, 0, 2, 0, 3, 0, 0}, true},
+        {read3, {1, 3, 4, 0, 1, 0, 2, 0, 0}, false}, // two registers for three
+        {read3, read3, false},                       // the request itself
+        {read3, {1, 0x83, 2, 0, 0}, true},
+        {read3, {1, 0x83, 2, 0, 0, 0}, false},
+        {coils19, {1, 1, 3, 0xFF, 0xFF, 0x07, 0, 0}, true},
+        {write16, {1, 16, 0, 8, 0, 2, 0, 0}, true},
+        {write16, {1, 16, 0, 9, 0, 2, 0, 0}, false},
+        {write6, write6, true},
+        {write6, {1, 6, 0, 8, 0, 8, 0, 0}, false},
+        {{1, 17, 0, 0}, {1, 17, 2, 9, 0xFF, 0, 0}, true},
+    };
+    for (size_t i = 0; i < std::size(answers); ++i)
+        EXPECT_EQ(IsModbusAnswerShape(answers[i].request, answers[i].answer), answers[i].bAnswer)
+            << "case " << i;
+}

@@ -43,8 +43,9 @@ QVariant ComFramesModel::data(const QModelIndex& index, int nRole) const {
     case Qt::DisplayRole:
         return CellText(index.row(), index.column());
     case Qt::ToolTipRole:
-        // The bytes column shows a long frame cut; the tip holds it whole.
-        if (index.column() == FRAME_COLUMN_BYTES || index.column() == FRAME_COLUMN_FUNCTION)
+        // A long frame or exception shows cut; the tip holds it whole.
+        if (index.column() == FRAME_COLUMN_BYTES || index.column() == FRAME_COLUMN_FUNCTION ||
+            index.column() == FRAME_COLUMN_CRC)
             return CellText(index.row(), index.column());
         return {};
     case Qt::TextAlignmentRole:

@@ -9,7 +9,7 @@
 
 ComFramesView::ComFramesView(const QStringList& headers, const FrameTableTexts& texts,
                              const FrameOptions& options, QWidget* pParent)
-    : ComTableView(new ComFramesModel(headers, texts, options), FRAME_COLUMN_BYTES, pParent),
+    : ComTableView(new ComFramesModel(headers, texts, options), true, pParent),
       m_pModel(static_cast<ComFramesModel*>(model())), m_texts(texts) {
     QStringList samples;
     for (int nColumn = 0; nColumn < kFrameColumns; ++nColumn)

@@ -17,7 +17,7 @@ class ComFramesView : public ComTableView {
         "1193:02:47.295",
         "COM255",
         "4096",
-        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00 00 00 00 00",
         "247",
         "0x10 Write Multiple Registers",
         "",

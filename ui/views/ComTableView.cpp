@@ -22,8 +22,7 @@ namespace {
 // layouts), keeps a repaint of the visible rows cheap while records stream in.
 class CCellDelegate : public QStyledItemDelegate {
   public:
-    CCellDelegate(int nElideColumn, QObject* pParent)
-        : QStyledItemDelegate(pParent), m_nElideColumn(nElideColumn) {}
+    CCellDelegate(bool bElide, QObject* pParent) : QStyledItemDelegate(pParent), m_bElide(bElide) {}
 
     void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -50,7 +49,7 @@ class CCellDelegate : public QStyledItemDelegate {
                              : foreground.value<QColor>());
         const QRect textRect =
             option.rect.adjusted(ComTableView::kCellMargin, 0, -ComTableView::kCellMargin, 0);
-        if (index.column() == m_nElideColumn)
+        if (m_bElide)
             strText =
                 QFontMetrics(option.font).elidedText(strText, Qt::ElideRight, textRect.width());
         pPainter->setClipRect(textRect);
@@ -60,12 +59,12 @@ class CCellDelegate : public QStyledItemDelegate {
     }
 
   private:
-    int m_nElideColumn;
+    bool m_bElide;
 };
 
 } // namespace
 
-ComTableView::ComTableView(QAbstractItemModel* pModel, int nElideColumn, QWidget* pParent)
+ComTableView::ComTableView(QAbstractItemModel* pModel, bool bElide, QWidget* pParent)
     : QTableView(pParent), m_pFollower(new CViewFollower(
                                this,
                                [this] {
@@ -75,7 +74,7 @@ ComTableView::ComTableView(QAbstractItemModel* pModel, int nElideColumn, QWidget
                                [this] { return selectionModel()->hasSelection(); })) {
     pModel->setParent(this);
     setModel(pModel);
-    setItemDelegate(new CCellDelegate(nElideColumn, this));
+    setItemDelegate(new CCellDelegate(bElide, this));
     setFont(CreateViewFont());
 
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -28,9 +28,10 @@ class ComTableView : public QTableView, public CCaptureView {
     void SelectAllRecords() override;
 
   protected:
-    // The view takes the model. Cells of column nElideColumn that do not
-    // fit end in "…"; the others are cut at the column's edge.
-    ComTableView(QAbstractItemModel* pModel, int nElideColumn, QWidget* pParent);
+    // The view takes the model. With bElide a cell that does not fit ends
+    // in "…"; otherwise it is cut at the column's edge, which costs less
+    // while records stream in.
+    ComTableView(QAbstractItemModel* pModel, bool bElide, QWidget* pParent);
 
     // Sizes each column for its sample (Windows-1252) or its heading.
     void SizeColumns(const QStringList& samples);

@@ -6,7 +6,8 @@
 //
 // writes docs/screenshot-horizontal.png, docs/screenshot-vertical.png,
 // docs/screenshot-preview.png, docs/screenshot-ports.png,
-// docs/screenshot-trigger.png and docs/screenshot-find.png.
+// docs/screenshot-trigger.png, docs/screenshot-find.png and
+// docs/screenshot-frames.png.
 #include "tests/support/AppTestSupport.h"
 
 #include "records/ValueCodes.h"
@@ -130,5 +131,23 @@ int main(int argc, char* argv[]) {
     frame.GetFindBar()->GetPortChoice()->setCurrentIndex(2);
     frame.FindCommand(ID_FIND_PREV)->trigger();
     bOk = Save(frame, strOut + "/screenshot-find.png") && bOk;
+
+    // The frames layout read as Modbus RTU, live again, with a request whose
+    // CRC was hit on the line and a break among the demo's frames.
+    settings.m_bTriggerEnabled = 0;
+    settings.m_strProtocol = "Modbus RTU";
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger();
+    frame.FindCommand(ID_ARRANGE_FRAMES)->trigger();
+    frame.resize(1280, 620);
+    PumpFor(2500);
+    for (const int nValue : {0x01, 0x03, 0x00, 0x6B, 0x00, 0x03, 0x74, 0x18})
+        frame.OnReceivedChar(ReceivedChar{1, nValue, frame.GetTimeStamp()});
+    PumpFor(700);
+    frame.OnReceivedChar(ReceivedChar{2, VALUE_BREAK, frame.GetTimeStamp()});
+    PumpFor(2000);
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger();
+    frame.GetFindBar()->close();
+    PumpFor(300);
+    bOk = Save(frame, strOut + "/screenshot-frames.png") && bOk;
     return bOk && closer.Texts().isEmpty() ? 0 : 1;
 }
