@@ -59,10 +59,13 @@ int Usage(const std::string& strError) {
 }
 
 // SIGINT, SIGTERM and SIGHUP end the run with its files written. A hang-up
-// ignored from the start (nohup) stays ignored.
+// ignored from the start (nohup) stays ignored. The same signal a second
+// time ends the program at once: the way out of a run whose output blocks,
+// as on a pipe whose reader stopped reading without closing it.
 void CatchSignals() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
