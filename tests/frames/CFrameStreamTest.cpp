@@ -204,3 +204,44 @@ TEST(FrameStream, DroppedFramesLeaveTheRestNumberedAndRequestsCounted) {
     EXPECT_EQ(stream.GetCounts(2).nNoAnswer, 1u);
     EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
 }
+
+TEST(FrameStream, ARequestWaitingAtARunsEndIsNotPairedWithTheNextRunsAnswers) {
+    // Run 1 ends while a request on port 1 waits, its last byte at 900 ms.
+    // Run 2's clock starts again: its first frame answers the same unit
+    // and function, then port 1 asks another unit, which answers.
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> answer1 = WithCrc({0x01, 0x03, 0x02, 0x12, 0x34});
+    const std::vector<uint8_t> read2 = WithCrc({0x02, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> answer2 = WithCrc({0x02, 0x03, 0x02, 0x56, 0x78});
+    CFrameStream stream(Options(EFrameProtocol::ModbusRtu));
+    std::vector<ComRecord> records;
+    AppendDemoFrame(records, 1, read1, 900'000'000 - 700'000, 100'000);
+    stream.Add(records);
+    EXPECT_EQ(stream.GetCount(), 0u); // no gap seen yet: still open
+    stream.EndRun();
+    ASSERT_EQ(stream.GetCount(), 1u);
+    EXPECT_EQ(stream.GetFrame(0).modbus.eReply, EModbusReply::Pending);
+    (void)stream.TakeChanged();
+
+    records.clear();
+    int64_t t = AppendDemoFrame(records, 2, answer1, 5'000'000, 100'000);
+    t = AppendDemoFrame(records, 1, read2, t + 10'000'000, 100'000);
+    AppendDemoFrame(records, 2, answer2, t + 3'000'000, 100'000);
+    stream.Add(records);
+    stream.Flush();
+    ASSERT_EQ(stream.GetCount(), 4u);
+    // The old request is neither answered across the runs nor claimed to
+    // have had no answer; nothing reaches its row.
+    const ModbusReading& old = stream.GetFrame(0).modbus;
+    EXPECT_EQ(old.eReply, EModbusReply::Pending);
+    EXPECT_EQ(old.nPartner, 0u);
+    EXPECT_EQ(old.llResponseTicks, 0);
+    EXPECT_NE(stream.GetFrame(1).modbus.eRole, EModbusRole::Answer);
+    EXPECT_EQ(stream.GetFrame(1).modbus.nPartner, 0u);
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
+    // The new run pairs its own request and answer.
+    EXPECT_EQ(stream.GetFrame(2).modbus.eReply, EModbusReply::Answered);
+    EXPECT_EQ(stream.GetFrame(2).modbus.llResponseTicks, 3'000'000 + 100'000);
+    EXPECT_EQ(stream.GetFrame(3).modbus.nPartner, 3u);
+    EXPECT_EQ(stream.TakeChanged(), std::vector<size_t>{2});
+}

@@ -103,6 +103,11 @@ int ComFramesModel::Flush() {
     return TakeFrames();
 }
 
+int ComFramesModel::EndRun() {
+    m_stream.EndRun();
+    return TakeFrames();
+}
+
 int ComFramesModel::TakeFrames() {
     int nDropped = 0;
     const size_t nNew = m_stream.GetCount() - m_heads.size();

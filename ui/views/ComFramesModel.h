@@ -43,6 +43,8 @@ class ComFramesModel : public QAbstractTableModel {
     // See CFrameStream::CloseIdle and Flush.
     int CloseIdle(int64_t llNowTicks);
     int Flush();
+    // See CFrameStream::EndRun.
+    int EndRun();
 
     const ComFrame& GetFrame(int nRow) const {
         return m_stream.GetFrame(static_cast<size_t>(nRow));

@@ -56,18 +56,24 @@ void ComFramesView::AppendRecords(const ComRecord* pRecords, int nCount) {
     ChangeRows([&] { return m_pModel->AppendRecords(pRecords, nCount); });
 }
 
-void ComFramesView::CloseIdle(int64_t llNowTicks) {
+template <typename Close> void ComFramesView::CloseFrames(Close close) {
+    // Frames closed with no record coming are shown like new records.
     const int nRows = m_pModel->rowCount();
-    ChangeRows([&] { return m_pModel->CloseIdle(llNowTicks); });
+    ChangeRows(close);
     if (m_pModel->rowCount() != nRows)
         ShowNewest();
 }
 
+void ComFramesView::CloseIdle(int64_t llNowTicks) {
+    CloseFrames([&] { return m_pModel->CloseIdle(llNowTicks); });
+}
+
+void ComFramesView::EndRun() {
+    CloseFrames([&] { return m_pModel->EndRun(); });
+}
+
 void ComFramesView::Flush() {
-    const int nRows = m_pModel->rowCount();
-    ChangeRows([&] { return m_pModel->Flush(); });
-    if (m_pModel->rowCount() != nRows)
-        ShowNewest();
+    CloseFrames([&] { return m_pModel->Flush(); });
 }
 
 int ComFramesView::GetPrintLayout() const {
