@@ -261,7 +261,9 @@ void ComTableView::CopySelection() {
                 strText += QLatin1Char('\t');
             }
             bFirst = false;
-            strText += model()->data(model()->index(row.row(), nColumn)).toString();
+            const QModelIndex cell = model()->index(row.row(), nColumn);
+            const QVariant whole = model()->data(cell, kWholeTextRole);
+            strText += (whole.isValid() ? whole : model()->data(cell)).toString();
         }
         strText += QLatin1Char('\n');
     }

@@ -17,13 +17,17 @@ class ComTableView : public QTableView, public CCaptureView {
   public:
     // Blank space left and right of a cell's text.
     static constexpr int kCellMargin = 4;
+    // The role in which a model gives a cell's whole text where it shows
+    // only part of it; copies take it.
+    static constexpr int kWholeTextRole = Qt::UserRole;
 
     void ShowNewest() override;
     void ScrollToEnd() override;
     CViewFollower& GetFollower() override { return *m_pFollower; }
     std::vector<int> GetSelectedRecords() const override;
     void SelectRecords(const std::vector<int>& positions) override;
-    // The selected rows as tab-separated lines of their shown columns.
+    // The selected rows as tab-separated lines of their shown columns, each
+    // cell's text whole.
     void CopySelection() override;
     void SelectAllRecords() override;
 

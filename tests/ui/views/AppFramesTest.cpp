@@ -105,6 +105,17 @@ class AppFramesTest : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(PumpUntil([&] { return Model().rowCount() >= nRows; })) << Model().rowCount();
         EXPECT_EQ(Model().rowCount(), nRows);
     }
+    // Waits for the status bar's counts of both ports: port, frames, bad
+    // CRCs, requests without an answer.
+    void ExpectFrameCounts(const std::vector<std::string>& first,
+                           const std::vector<std::string>& second) {
+        const std::string strCounts = Text(IDS_STATUS_FRAMES_MODBUS);
+        const std::string strExpected =
+            FormatMessageText(strCounts, first) + "; " + FormatMessageText(strCounts, second);
+        EXPECT_TRUE(PumpUntil([&] {
+            return Frame().GetPaneText(EStatusPane::Frames).toStdString() == strExpected;
+        })) << Frame().GetPaneText(EStatusPane::Frames).toStdString();
+    }
     bool BothOpen() { return Frame().IsPortOpen(1) && Frame().IsPortOpen(2); }
     bool IsWarning(int nRow) {
         return Model().data(Model().index(nRow, 0), Qt::ForegroundRole).isValid();
@@ -213,12 +224,7 @@ TEST_P(AppFramesTest, LoadedFileShowsFramesReadAsModbusWithWarningsCopyAndF8) {
 
     // The status bar counts each port's frames, bad CRCs and requests
     // without an answer.
-    const std::string strCounts = Text(IDS_STATUS_FRAMES_MODBUS);
-    EXPECT_TRUE(PumpUntil([&] {
-        return Frame().GetPaneText(EStatusPane::Frames).toStdString() ==
-               FormatMessageText(strCounts, {"1", "5", "1", "2"}) + "; " +
-                   FormatMessageText(strCounts, {"2", "5", "0", "0"});
-    })) << Frame().GetPaneText(EStatusPane::Frames).toStdString();
+    ExpectFrameCounts({"1", "5", "1", "2"}, {"2", "5", "0", "0"});
 
     // F8 goes from warning to warning and round; Shift+F8 back.
     const int expected[] = {2, 3, 5, 8, 2};
@@ -293,12 +299,7 @@ TEST_P(AppFramesTest, LiveFramesCloseOnQuietLinesAndRequestsSettleWithinTheirRun
     EXPECT_EQ(Cell(2, FRAME_COLUMN_RESPONSE), strNoAnswer);
     EXPECT_TRUE(IsWarning(2));
     EXPECT_EQ(Cell(3, FRAME_COLUMN_RESPONSE), "");
-    const std::string strCounts = Text(IDS_STATUS_FRAMES_MODBUS);
-    EXPECT_TRUE(PumpUntil([&] {
-        return Frame().GetPaneText(EStatusPane::Frames).toStdString() ==
-               FormatMessageText(strCounts, {"1", "3", "0", "1"}) + "; " +
-                   FormatMessageText(strCounts, {"2", "1", "0", "0"});
-    })) << Frame().GetPaneText(EStatusPane::Frames).toStdString();
+    ExpectFrameCounts({"1", "3", "0", "1"}, {"2", "1", "0", "0"});
 
     // A new run, by Stop and start or by the layout chosen again, starts
     // its clock again: the request still waiting at the end of the run

@@ -3,6 +3,7 @@
 #include "render/ValueFormat.h"
 #include "ui/views/ComEditFrame.h"
 #include "ui/views/ComEditView.h"
+#include "ui/views/ComFramesView.h"
 #include "ui/views/ComListFrame.h"
 #include "ui/views/ComListView.h"
 #include "ui/views/ViewText.h"
@@ -364,6 +365,39 @@ TEST_F(ViewTest, ListCopiesTheSelectedRowsAsTabSeparatedLines) {
     EXPECT_EQ(QApplication::clipboard()->text(),
               "00000\t   0:00:00.000\t   0:00:00.000\t1\t<NUL>\t<NUL>\tAbsolut\n"
               "00002\t   0:00:00.000\t   0:00:00.000\t1\t\tB\tAbsolut\n");
+}
+
+// ------------------------------------------------------------------ frames view
+
+// A frame of 4096 bytes shows its first ComFramesModel::kShownBytes and
+// "…" (no column is wider; drawing the whole hex made each repaint slow),
+// and is whole in its tooltip and when copied.
+TEST_F(ViewTest, FramesLongFrameShowsItsFirstBytesAndCopiesWhole) {
+    const QStringList headers = {"Nr.",  "Zeit",     "Port", "Length",  "Bytes",
+                                 "Unit", "Function", "CRC",  "Response"};
+    ComFramesView view(headers, {"OK", "bad %1", "no answer", "broadcast", "exception %1"},
+                       FrameOptions());
+    std::vector<ComRecord> records;
+    for (int i = 0; i < static_cast<int>(ComFrame::kMaxBytes); ++i) {
+        records.push_back(MakeRecord(i, 1, i % 251));
+        records.back().sinceStart = i * 1000LL;
+    }
+    view.AppendRecords(records.data(), static_cast<int>(records.size()));
+    view.Flush();
+    ASSERT_EQ(view.GetModel()->rowCount(), 1);
+    QString strWhole;
+    for (const ComRecord& record : records)
+        strWhole += QString::asprintf(strWhole.isEmpty() ? "%02X" : " %02X", record.value);
+    const QModelIndex bytes = view.GetModel()->index(0, FRAME_COLUMN_BYTES);
+    const qsizetype nShownChars = 3 * ComFramesModel::kShownBytes - 1;
+    EXPECT_EQ(bytes.data().toString(), strWhole.left(nShownChars) + QStringLiteral(" \u2026"));
+    EXPECT_EQ(bytes.data(Qt::ToolTipRole).toString(), strWhole);
+    view.selectRow(0);
+    view.CopySelection();
+    // Without a protocol the bytes are the last column shown.
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QLatin1Char('\t') + strWhole +
+                                                           QLatin1Char('\n')))
+        << QApplication::clipboard()->text().size();
 }
 
 // ------------------------------------------------------------------ every byte
