@@ -9,7 +9,8 @@
 
 ComFramesView::ComFramesView(const QStringList& headers, const FrameTableTexts& texts,
                              const FrameOptions& options, QWidget* pParent)
-    : ComTableView(new ComFramesModel(headers, texts, options), FRAME_COLUMN_BYTES, pParent),
+    : ComTableView(new ComFramesModel(headers, texts, options),
+                   {FRAME_COLUMN_BYTES, FRAME_COLUMN_FUNCTION, FRAME_COLUMN_CRC}, pParent),
       m_pModel(static_cast<ComFramesModel*>(model())), m_texts(texts) {
     QStringList samples;
     for (int nColumn = 0; nColumn < kFrameColumns; ++nColumn)
@@ -35,6 +36,7 @@ void ComFramesView::SetOptions(const FrameOptions& options) {
     m_pModel->SetOptions(options);
     m_pFollower->Reset();
     ShowColumns();
+    FitYieldingColumn();
     FitLastColumn();
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <vector>
+
 // What both table layouts share: one row per record or frame in the
 // fixed-pitch view font, whole rows selected, each column as wide as the
 // widest text it shows or its heading, the last shown column taking what
@@ -32,9 +34,11 @@ class ComTableView : public QTableView, public CCaptureView {
     void SelectAllRecords() override;
 
   protected:
-    // The view takes the model. Cells of column nElideColumn that do not
-    // fit end in "…"; the others are cut at the column's edge.
-    ComTableView(QAbstractItemModel* pModel, int nElideColumn, QWidget* pParent);
+    // The view takes the model. Cells of the elide columns that do not fit
+    // end in "…"; the others are cut at the column's edge. The first elide
+    // column yields in a narrow window, down to half its width, so the
+    // columns after it stay in sight (see FitYieldingColumn).
+    ComTableView(QAbstractItemModel* pModel, std::vector<int> elideColumns, QWidget* pParent);
 
     // Sizes each column for its sample (Windows-1252) or its heading.
     void SizeColumns(const QStringList& samples);
@@ -45,6 +49,10 @@ class ComTableView : public QTableView, public CCaptureView {
     // The last shown column: the room the others leave, never less than its
     // own text needs.
     void FitLastColumn();
+    // The yielding column: as wide as its text needs, or narrower, to half
+    // that, when the last shown column would otherwise leave the window;
+    // unless the user has sized it.
+    void FitYieldingColumn();
     // After nDropped rows went from the top: a view that does not follow
     // stays on the rows it showed at scroll value nTop.
     void KeepPlace(int nTop, int nDropped);
@@ -60,4 +68,7 @@ class ComTableView : public QTableView, public CCaptureView {
 
     // Each column's width for its sample or heading, from SizeColumns.
     std::vector<int> m_sampleWidths;
+    int m_nYieldingColumn = -1;
+    // The width FitYieldingColumn gave it last.
+    int m_nYieldingWidth = 0;
 };
