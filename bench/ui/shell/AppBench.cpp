@@ -190,14 +190,49 @@ bool Stream(CMainFrame& frame, const CScratchDir& dir, long long nBytes, long lo
     return true;
 }
 
+// The window for a streaming run in a layout: records shown after 50 ms of
+// silence or once more than 2048 wait, so the view follows the stream
+// chunk by chunk. strMore: further settings.
+std::unique_ptr<CVomarApp> StartStreamingApp(const CScratchDir& dir, const std::string& strLayout,
+                                             const std::string& strMore) {
+    return StartApp(dir,
+                    "Stop-Modus=1\nDarstellung=" + strLayout +
+                        "\nAnzeige=Hexadezimal\nDatenanzeige=0\n"
+                        "Anzeige nach Millisekunden=50\nAnzeige nach empfangenen Zeichen=2048\n"
+                        "[SchnittstellenParameter]\nBaudRate=12000000" +
+                        strMore);
+}
+
+// Hands each row the model inserts to take, noting when the first and the
+// last came.
+class CRowWatch {
+  public:
+    CRowWatch(QAbstractItemModel& model, const QElapsedTimer& clock,
+              std::function<void(int)> take) {
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted,
+            [this, &clock, take = std::move(take)](const QModelIndex&, int nFirst, int nLast) {
+                if (m_nFirstNs < 0)
+                    m_nFirstNs = clock.nsecsElapsed();
+                for (int nRow = nFirst; nRow <= nLast; ++nRow)
+                    take(nRow);
+                m_nLastNs = clock.nsecsElapsed();
+            });
+    }
+    ~CRowWatch() { QObject::disconnect(m_connection); }
+    CRowWatch(const CRowWatch&) = delete;
+    CRowWatch& operator=(const CRowWatch&) = delete;
+    double Seconds() const { return static_cast<double>(m_nLastNs - m_nFirstNs) / 1e9; }
+
+  private:
+    QMetaObject::Connection m_connection;
+    qint64 m_nFirstNs = -1;
+    qint64 m_nLastNs = 0;
+};
+
 void BenchStreaming(long long nBytes, long long nRate) {
     CScratchDir dir;
-    // The list view live; records shown after 50 ms of silence or once more
-    // than 2048 wait, so the view follows the stream chunk by chunk.
-    auto pApp = StartApp(dir, "Stop-Modus=1\nDarstellung=Vertikal\nAnzeige=Hexadezimal\n"
-                              "Datenanzeige=0\nAnzeige nach Millisekunden=50\n"
-                              "Anzeige nach empfangenen Zeichen=2048\n"
-                              "[SchnittstellenParameter]\nBaudRate=12000000");
+    auto pApp = StartStreamingApp(dir, "Vertikal", "");
     if (!pApp) {
         std::printf("start-up failed\n");
         return;
@@ -206,21 +241,13 @@ void BenchStreaming(long long nBytes, long long nRate) {
     ComListModel& model = *frame.GetListView()->GetModel();
     CPatternCheck check;
     QElapsedTimer clock;
-    qint64 nFirstNs = -1, nLastNs = 0;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int nFirst, int nLast) {
-                         if (nFirstNs < 0)
-                             nFirstNs = clock.nsecsElapsed();
-                         for (int nRow = nFirst; nRow <= nLast; ++nRow)
-                             check.Take(model.GetRecord(nRow));
-                         nLastNs = clock.nsecsElapsed();
-                     });
+    CRowWatch watch(model, clock, [&](int nRow) { check.Take(model.GetRecord(nRow)); });
 
     CLatencyProbe probe(clock);
     if (!Stream(frame, dir, nBytes, nRate, clock, probe, [&] { return check.Count(); }))
         return;
 
-    const double dSeconds = static_cast<double>(nLastNs - nFirstNs) / 1e9;
+    const double dSeconds = watch.Seconds();
     std::printf(
         "streaming, list view live, %lld bytes per port%s: %llu of %llu records shown, "
         "%llu out of pattern; %.0f records/s (%.2f MB/s per port) over %.2f s; %s\n",
@@ -233,13 +260,8 @@ void BenchStreaming(long long nBytes, long long nRate) {
 
 void BenchStreamingFrames(long long nBytes, long long nRate) {
     CScratchDir dir;
-    // The frames layout live with Modbus RTU on, under the display rules of
-    // the list view's run; frames of up to 4096 bytes.
-    auto pApp = StartApp(dir, "Stop-Modus=1\nDarstellung=Rahmen\nAnzeige=Hexadezimal\n"
-                              "Datenanzeige=0\nAnzeige nach Millisekunden=50\n"
-                              "Anzeige nach empfangenen Zeichen=2048\n"
-                              "[SchnittstellenParameter]\nBaudRate=12000000\n"
-                              "[Rahmen]\nProtokoll=Modbus RTU");
+    // Frames of up to 4096 bytes, each CRC checked.
+    auto pApp = StartStreamingApp(dir, "Rahmen", "\n[Rahmen]\nProtokoll=Modbus RTU");
     if (!pApp) {
         std::printf("start-up failed\n");
         return;
@@ -249,29 +271,22 @@ void BenchStreamingFrames(long long nBytes, long long nRate) {
     CPatternCheck check;
     uint64_t nFrames = 0, nEvents = 0; // the entries of line events among them
     QElapsedTimer clock;
-    qint64 nFirstNs = -1, nLastNs = 0;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int nFirst, int nLast) {
-                         if (nFirstNs < 0)
-                             nFirstNs = clock.nsecsElapsed();
-                         for (int nRow = nFirst; nRow <= nLast; ++nRow) {
-                             const ComFrame& shown = model.GetFrame(nRow);
-                             ++nFrames;
-                             ComRecord record;
-                             record.port = shown.nPort;
-                             for (const uint8_t b : shown.bytes) {
-                                 record.value = b;
-                                 check.Take(record);
-                             }
-                             nEvents += shown.IsEvent() ? 1 : 0;
-                         }
-                         nLastNs = clock.nsecsElapsed();
-                     });
+    CRowWatch watch(model, clock, [&](int nRow) {
+        const ComFrame& shown = model.GetFrame(nRow);
+        ++nFrames;
+        ComRecord record;
+        record.port = shown.nPort;
+        for (const uint8_t b : shown.bytes) {
+            record.value = b;
+            check.Take(record);
+        }
+        nEvents += shown.IsEvent() ? 1 : 0;
+    });
     CLatencyProbe probe(clock);
     if (!Stream(frame, dir, nBytes, nRate, clock, probe, [&] { return check.Count(); }))
         return;
 
-    const double dSeconds = static_cast<double>(nLastNs - nFirstNs) / 1e9;
+    const double dSeconds = watch.Seconds();
     std::printf(
         "streaming, frames layout live (Modbus RTU), %lld bytes per port%s: %llu of %llu "
         "bytes shown in %llu frames (%llu line events), %llu out of pattern, %lld + %lld "
