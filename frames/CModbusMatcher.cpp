@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -15,6 +16,27 @@ int64_t ResponseTicks(int64_t llAnswerFirst, int64_t llRequestLast) {
         return llAnswerFirst > llRequestLast ? std::numeric_limits<int64_t>::max()
                                              : std::numeric_limits<int64_t>::min();
     return llTicks;
+}
+
+// Whether the frame has the length of a request of its function, for the
+// functions whose requests and answers differ in length: an answer whose
+// request went missing (cut by a gap, a bad CRC) is then no request, which
+// the master's next request would pair with, and so on with every pair
+// after it.
+bool HasRequestLength(uint8_t nFunction, std::span<const uint8_t> bytes) {
+    const size_t nBytes = bytes.size();
+    switch (nFunction) {
+    case 1: // read coils, discrete inputs, holding and input registers
+    case 2:
+    case 3:
+    case 4:
+        return nBytes == 8;
+    case 15: // write multiple coils and registers: their byte count at 6
+    case 16:
+        return nBytes >= 9 && nBytes == 9u + bytes[6];
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -45,7 +67,8 @@ void CModbusMatcher::Read(ComFrame& frame, std::vector<ModbusVerdict>& settled) 
         m_pending.erase(answered);
         return;
     }
-    if (reading.eCrc != EModbusCrc::Ok || reading.bException)
+    if (reading.eCrc != EModbusCrc::Ok || reading.bException ||
+        !HasRequestLength(reading.nFunction, frame.bytes))
         return; // Other
 
     // A request: the one its port sent before stays without an answer.

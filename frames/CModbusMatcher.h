@@ -18,8 +18,10 @@ struct ModbusVerdict {
 // port with the same unit and function (or its exception); when its own
 // port sends the next request first, it got no answer. A frame with a bad
 // CRC may be an answer (the CRC state shows it), but it is no request, as
-// no unit takes it for one; nor is an exception. Requests to unit 0 are
-// broadcasts, which expect no answer.
+// no unit takes it for one; nor is an exception, nor a frame of a function
+// whose requests have another length (reading registers, coils and inputs,
+// writing several). Requests to unit 0 are broadcasts, which expect no
+// answer.
 class CModbusMatcher {
   public:
     // Fills frame.modbus. The requests the frame answers or ends get their

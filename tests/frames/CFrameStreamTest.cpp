@@ -120,9 +120,10 @@ TEST(FrameStream, NoAnswerBroadcastBadCrcAndShortFrames) {
         {1, read1Corrupted, 0, EModbusRole::Other, EModbusReply::None, EModbusCrc::Bad},
         {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
         {1, read1, 0, EModbusRole::Request, EModbusReply::NoAnswer, EModbusCrc::Ok},
-        // Another unit answering is none of this request's business.
+        // Another unit answering is none of this request's business, nor
+        // a request: its length is an answer's.
         {1, read2, 0, EModbusRole::Request, EModbusReply::Pending, EModbusCrc::Ok},
-        {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x00}), 0, EModbusRole::Request, EModbusReply::Pending,
+        {2, WithCrc({0x01, 0x03, 0x02, 0x00, 0x00}), 0, EModbusRole::Other, EModbusReply::None,
          EModbusCrc::Ok},
         {2, {0x55}, 0, EModbusRole::TooShort, EModbusReply::None, EModbusCrc::Ok},
     };
@@ -244,4 +245,48 @@ TEST(FrameStream, ARequestWaitingAtARunsEndIsNotPairedWithTheNextRunsAnswers) {
     EXPECT_EQ(stream.GetFrame(2).modbus.llResponseTicks, 3'000'000 + 100'000);
     EXPECT_EQ(stream.GetFrame(3).modbus.nPartner, 3u);
     EXPECT_EQ(stream.TakeChanged(), std::vector<size_t>{2});
+}
+
+TEST(FrameStream, AnAnswerWhoseRequestWasLostIsNoRequest) {
+    // The master's request is cut by a gap and fails its CRC; the slave's
+    // answer to it comes alone. The polls after it pair as before, each
+    // request with its own answer, not with the answer before it.
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x03});
+    const std::vector<uint8_t> answer1 =
+        WithCrc({0x01, 0x03, 0x06, 0x00, 0xD4, 0x03, 0xF2, 0x02, 0x77});
+    const std::vector<uint8_t> write16 =
+        WithCrc({0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x02, 0x12, 0x34});
+    const std::vector<uint8_t> written16 = WithCrc({0x01, 0x10, 0x00, 0x00, 0x00, 0x01});
+    const std::pair<uint8_t, std::vector<uint8_t>> frames[] = {
+        {1, {read1.begin(), read1.begin() + 3}}, // too short to read
+        {1, {read1.begin() + 3, read1.end()}},   // bad CRC
+        {2, answer1},                            // its request lost
+        {1, read1},
+        {2, answer1},
+        {1, read1},
+        {2, answer1},
+        {1, written16}, // a write's answer, on the master's line: shorter than a write
+        {1, write16},
+        {2, written16},
+    };
+    std::vector<ComRecord> records;
+    int64_t t = 0;
+    for (const auto& [nPort, bytes] : frames)
+        t = AppendDemoFrame(records, nPort, bytes, t + 10'000'000, 100'000);
+    CFrameStream stream = FramesOf(records, EFrameProtocol::ModbusRtu);
+    ASSERT_EQ(stream.GetCount(), std::size(frames));
+    const EModbusRole roles[] = {EModbusRole::TooShort, EModbusRole::Other,  EModbusRole::Other,
+                                 EModbusRole::Request,  EModbusRole::Answer, EModbusRole::Request,
+                                 EModbusRole::Answer,   EModbusRole::Other,  EModbusRole::Request,
+                                 EModbusRole::Answer};
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stream.GetFrame(i).modbus.eRole, roles[i]);
+        if (roles[i] == EModbusRole::Answer) {
+            EXPECT_EQ(stream.GetFrame(i).modbus.nPartner, i);
+            EXPECT_EQ(stream.GetFrame(i).modbus.llResponseTicks, 10'100'000);
+        }
+    }
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
+    EXPECT_EQ(stream.GetCounts(2).nNoAnswer, 0u);
 }
