@@ -28,6 +28,11 @@ void CFrameStream::Flush() {
     Keep();
 }
 
+void CFrameStream::EndRun() {
+    Flush();
+    m_matcher.Reset();
+}
+
 void CFrameStream::Reset() {
     m_builder.Reset();
     m_matcher.Reset();

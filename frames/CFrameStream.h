@@ -30,6 +30,12 @@ class CFrameStream {
     // See CFrameBuilder::CloseIdle and Flush.
     void CloseIdle(int64_t llNowTicks);
     void Flush();
+    // The capture run ended, and what comes next belongs to a new one whose
+    // clock starts again: open frames close, and the requests still waiting
+    // are forgotten. They stay pending rather than "no answer": the capture
+    // stopped before it could see whether one came, so none is claimed, and
+    // no answer of the new run is paired with them.
+    void EndRun();
     // Drops every frame and starts over, for a new capture run.
     void Reset();
 

@@ -23,17 +23,7 @@ constexpr int64_t kCharNs = 1'000'000'000 / 1'200'000;
 constexpr size_t kRecords = 600'000; // 2 x 1.2 MB/s for 0.25 s
 
 const std::vector<ComRecord>& DemoRecords() {
-    static const std::vector<ComRecord> records = [] {
-        ModbusDemoTiming timing;
-        timing.llCharNs = kCharNs;
-        timing.llThinkUnitNs = 2'000;
-        timing.llCycleNs = 20'000;
-        // About 24 records a cycle (8 + 11, or 8 + 5).
-        std::vector<ComRecord> demo =
-            MakeModbusDemoRecords(static_cast<int>(kRecords / 18), timing).records;
-        demo.resize(kRecords);
-        return demo;
-    }();
+    static const std::vector<ComRecord> records = MakeFastModbusDemoRecords(kRecords);
     return records;
 }
 

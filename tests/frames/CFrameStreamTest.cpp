@@ -241,3 +241,88 @@ TEST(FrameStream, DroppedFramesLeaveTheRestNumberedAndRequestsCounted) {
     EXPECT_EQ(stream.GetCounts(2).nNoAnswer, 1u);
     EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
 }
+
+TEST(FrameStream, ARequestWaitingAtARunsEndIsNotPairedWithTheNextRunsAnswers) {
+    // Run 1 ends while a request on port 1 waits, its last byte at 900 ms.
+    // Run 2's clock starts again: its first frame answers the same unit
+    // and function, then port 1 asks another unit, which answers.
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> answer1 = WithCrc({0x01, 0x03, 0x02, 0x12, 0x34});
+    const std::vector<uint8_t> read2 = WithCrc({0x02, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> answer2 = WithCrc({0x02, 0x03, 0x02, 0x56, 0x78});
+    CFrameStream stream(Options(EFrameProtocol::ModbusRtu));
+    std::vector<ComRecord> records;
+    AppendDemoFrame(records, 1, read1, 900'000'000 - 700'000, 100'000);
+    stream.Add(records);
+    EXPECT_EQ(stream.GetCount(), 0u); // no gap seen yet: still open
+    stream.EndRun();
+    ASSERT_EQ(stream.GetCount(), 1u);
+    EXPECT_EQ(stream.GetFrame(0).modbus.eReply, EModbusReply::Pending);
+    (void)stream.TakeChanged();
+
+    records.clear();
+    int64_t t = AppendDemoFrame(records, 2, answer1, 5'000'000, 100'000);
+    t = AppendDemoFrame(records, 1, read2, t + 10'000'000, 100'000);
+    AppendDemoFrame(records, 2, answer2, t + 3'000'000, 100'000);
+    stream.Add(records);
+    stream.Flush();
+    ASSERT_EQ(stream.GetCount(), 4u);
+    // The old request is neither answered across the runs nor claimed to
+    // have had no answer; nothing reaches its row.
+    const ModbusReading& old = stream.GetFrame(0).modbus;
+    EXPECT_EQ(old.eReply, EModbusReply::Pending);
+    EXPECT_EQ(old.nPartner, 0u);
+    EXPECT_EQ(old.llResponseTicks, 0);
+    EXPECT_NE(stream.GetFrame(1).modbus.eRole, EModbusRole::Answer);
+    EXPECT_EQ(stream.GetFrame(1).modbus.nPartner, 0u);
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
+    // The new run pairs its own request and answer.
+    EXPECT_EQ(stream.GetFrame(2).modbus.eReply, EModbusReply::Answered);
+    EXPECT_EQ(stream.GetFrame(2).modbus.llResponseTicks, 3'000'000 + 100'000);
+    EXPECT_EQ(stream.GetFrame(3).modbus.nPartner, 3u);
+    EXPECT_EQ(stream.TakeChanged(), std::vector<size_t>{2});
+}
+
+TEST(FrameStream, AnAnswerWhoseRequestWasLostIsNoRequest) {
+    // The master's request is cut by a gap and fails its CRC; the slave's
+    // answer to it comes alone. The polls after it pair as before, each
+    // request with its own answer, not with the answer before it.
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x03});
+    const std::vector<uint8_t> answer1 =
+        WithCrc({0x01, 0x03, 0x06, 0x00, 0xD4, 0x03, 0xF2, 0x02, 0x77});
+    const std::vector<uint8_t> write16 =
+        WithCrc({0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x02, 0x12, 0x34});
+    const std::vector<uint8_t> written16 = WithCrc({0x01, 0x10, 0x00, 0x00, 0x00, 0x01});
+    const std::pair<uint8_t, std::vector<uint8_t>> frames[] = {
+        {1, {read1.begin(), read1.begin() + 3}}, // too short to read
+        {1, {read1.begin() + 3, read1.end()}},   // bad CRC
+        {2, answer1},                            // its request lost
+        {1, read1},
+        {2, answer1},
+        {1, read1},
+        {2, answer1},
+        {1, written16}, // a write's answer, on the master's line: shorter than a write
+        {1, write16},
+        {2, written16},
+    };
+    std::vector<ComRecord> records;
+    int64_t t = 0;
+    for (const auto& [nPort, bytes] : frames)
+        t = AppendDemoFrame(records, nPort, bytes, t + 10'000'000, 100'000);
+    CFrameStream stream = FramesOf(records, EFrameProtocol::ModbusRtu);
+    ASSERT_EQ(stream.GetCount(), std::size(frames));
+    const EModbusRole roles[] = {EModbusRole::TooShort, EModbusRole::Other,  EModbusRole::Other,
+                                 EModbusRole::Request,  EModbusRole::Answer, EModbusRole::Request,
+                                 EModbusRole::Answer,   EModbusRole::Other,  EModbusRole::Request,
+                                 EModbusRole::Answer};
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stream.GetFrame(i).modbus.eRole, roles[i]);
+        if (roles[i] == EModbusRole::Answer) {
+            EXPECT_EQ(stream.GetFrame(i).modbus.nPartner, i);
+            EXPECT_EQ(stream.GetFrame(i).modbus.llResponseTicks, 10'100'000);
+        }
+    }
+    EXPECT_EQ(stream.GetCounts(1).nNoAnswer, 0u);
+    EXPECT_EQ(stream.GetCounts(2).nNoAnswer, 0u);
+}

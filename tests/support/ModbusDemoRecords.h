@@ -6,6 +6,7 @@
 #include "records/ComRecord.h"
 #include "tools/linesim/DemoDialogue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,4 +57,19 @@ inline ModbusDemoRecords MakeModbusDemoRecords(int nCycles, const ModbusDemoTimi
         demo.answers.push_back(std::move(cycle.answer));
     }
     return demo;
+}
+
+// The demo squeezed to 1.2 MB/s for the benchmarks: a character every
+// 833 ns, the slave thinking 8 to 30 us, 20 us between polls; nRecords of
+// it. With a gap of 10 us its frames are the dialogue's 5 to 11 bytes.
+inline std::vector<ComRecord> MakeFastModbusDemoRecords(size_t nRecords) {
+    ModbusDemoTiming timing;
+    timing.llCharNs = 1'000'000'000 / 1'200'000;
+    timing.llThinkUnitNs = 2'000;
+    timing.llCycleNs = 20'000;
+    // A cycle holds at least 8 + 5 records.
+    std::vector<ComRecord> records =
+        MakeModbusDemoRecords(static_cast<int>(nRecords / 13 + 1), timing).records;
+    records.resize(nRecords);
+    return records;
 }

@@ -532,8 +532,10 @@ void CMainFrame::ScrollToEnd() {
 }
 
 void CMainFrame::OnRunStart() {
+    // The new run's clock starts again, and its answers belong to its own
+    // requests.
     if (m_pFramesView != nullptr && IsFramesLayout())
-        m_pFramesView->Flush();
+        m_pFramesView->EndRun();
 }
 
 void CMainFrame::StartTimer(int nIntervalMs) {

@@ -1,5 +1,6 @@
 #include "ui/views/ComFramesModel.h"
 
+#include "ui/views/ComTableView.h"
 #include "ui/views/ViewText.h"
 
 #include <algorithm>
@@ -34,6 +35,15 @@ QString ComFramesModel::CellText(int nRow, int nColumn) const {
                         static_cast<int8_t>(m_heads[static_cast<size_t>(nRow)].timeBase), m_texts));
 }
 
+QString ComFramesModel::ShownBytes(const ComFrame& frame) const {
+    if (frame.bytes.size() <= kShownBytes)
+        return ViewTextFromWin1252(FormatFrameCell(frame, FRAME_COLUMN_BYTES, 0, m_texts));
+    ComFrame shown;
+    shown.bytes.assign(frame.bytes.begin(), frame.bytes.begin() + kShownBytes);
+    return ViewTextFromWin1252(FormatFrameCell(shown, FRAME_COLUMN_BYTES, 0, m_texts)) +
+           QStringLiteral(" \u2026");
+}
+
 QVariant ComFramesModel::data(const QModelIndex& index, int nRole) const {
     if (!index.isValid() || index.row() >= static_cast<int>(m_heads.size()) ||
         index.column() >= kFrameColumns) {
@@ -41,6 +51,10 @@ QVariant ComFramesModel::data(const QModelIndex& index, int nRole) const {
     }
     switch (nRole) {
     case Qt::DisplayRole:
+        if (index.column() == FRAME_COLUMN_BYTES)
+            return ShownBytes(GetFrame(index.row()));
+        return CellText(index.row(), index.column());
+    case ComTableView::kWholeTextRole:
         return CellText(index.row(), index.column());
     case Qt::ToolTipRole:
         // A long frame or exception shows cut; the tip holds it whole.
@@ -101,6 +115,11 @@ int ComFramesModel::CloseIdle(int64_t llNowTicks) {
 
 int ComFramesModel::Flush() {
     m_stream.Flush();
+    return TakeFrames();
+}
+
+int ComFramesModel::EndRun() {
+    m_stream.EndRun();
     return TakeFrames();
 }
 

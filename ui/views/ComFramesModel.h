@@ -22,6 +22,12 @@ class ComFramesModel : public QAbstractTableModel {
   public:
     static constexpr int kMaxRows = 49152;
     static constexpr int kDropRows = 24576;
+    // The bytes a row shows at most, then "…": more than the widest column
+    // on any screen holds. Drawing cuts the text at the column's edge, but
+    // lays it out whole first, at a cost that grows with its length: the
+    // hex of 4096 bytes in each row of long frames made repaints the most
+    // of a capture's work.
+    static constexpr size_t kShownBytes = 256;
 
     ComFramesModel(const QStringList& headers, FrameTableTexts texts, const FrameOptions& options,
                    QObject* pParent = nullptr);
@@ -43,6 +49,8 @@ class ComFramesModel : public QAbstractTableModel {
     // See CFrameStream::CloseIdle and Flush.
     int CloseIdle(int64_t llNowTicks);
     int Flush();
+    // See CFrameStream::EndRun.
+    int EndRun();
 
     const ComFrame& GetFrame(int nRow) const {
         return m_stream.GetFrame(static_cast<size_t>(nRow));
@@ -55,10 +63,12 @@ class ComFramesModel : public QAbstractTableModel {
     void SetWarningColor(const QColor& color) { m_warningColor = color; }
     const QColor& GetWarningColor() const { return m_warningColor; }
 
-    // A cell's whole text, as shown and copied.
+    // A cell's whole text, as copied and in the tooltip; shown too, but
+    // for a long frame's bytes, of which the first kShownBytes show.
     QString CellText(int nRow, int nColumn) const;
 
   private:
+    QString ShownBytes(const ComFrame& frame) const;
     // Rows for the frames the stream has closed since the last call, and
     // the rows whose reading changed; returns the rows dropped.
     int TakeFrames();

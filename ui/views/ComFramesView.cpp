@@ -9,7 +9,8 @@
 
 ComFramesView::ComFramesView(const QStringList& headers, const FrameTableTexts& texts,
                              const FrameOptions& options, QWidget* pParent)
-    : ComTableView(new ComFramesModel(headers, texts, options), true, pParent),
+    : ComTableView(new ComFramesModel(headers, texts, options),
+                   {FRAME_COLUMN_BYTES, FRAME_COLUMN_FUNCTION, FRAME_COLUMN_CRC}, pParent),
       m_pModel(static_cast<ComFramesModel*>(model())), m_texts(texts) {
     QStringList samples;
     for (int nColumn = 0; nColumn < kFrameColumns; ++nColumn)
@@ -35,6 +36,7 @@ void ComFramesView::SetOptions(const FrameOptions& options) {
     m_pModel->SetOptions(options);
     m_pFollower->Reset();
     ShowColumns();
+    FitYieldingColumn();
     FitLastColumn();
 }
 
@@ -56,18 +58,24 @@ void ComFramesView::AppendRecords(const ComRecord* pRecords, int nCount) {
     ChangeRows([&] { return m_pModel->AppendRecords(pRecords, nCount); });
 }
 
-void ComFramesView::CloseIdle(int64_t llNowTicks) {
+template <typename Close> void ComFramesView::CloseFrames(Close close) {
+    // Frames closed with no record coming are shown like new records.
     const int nRows = m_pModel->rowCount();
-    ChangeRows([&] { return m_pModel->CloseIdle(llNowTicks); });
+    ChangeRows(close);
     if (m_pModel->rowCount() != nRows)
         ShowNewest();
 }
 
+void ComFramesView::CloseIdle(int64_t llNowTicks) {
+    CloseFrames([&] { return m_pModel->CloseIdle(llNowTicks); });
+}
+
+void ComFramesView::EndRun() {
+    CloseFrames([&] { return m_pModel->EndRun(); });
+}
+
 void ComFramesView::Flush() {
-    const int nRows = m_pModel->rowCount();
-    ChangeRows([&] { return m_pModel->Flush(); });
-    if (m_pModel->rowCount() != nRows)
-        ShowNewest();
+    CloseFrames([&] { return m_pModel->Flush(); });
 }
 
 int ComFramesView::GetPrintLayout() const {

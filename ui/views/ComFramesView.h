@@ -39,6 +39,9 @@ class ComFramesView : public ComTableView {
     // or all open ones (the records ended), and shows them.
     void CloseIdle(int64_t llNowTicks);
     void Flush();
+    // The capture run ended: its frames close and its waiting requests no
+    // longer take answers (CFrameStream::EndRun).
+    void EndRun();
     // Empties the view and reads what comes next with these options.
     void SetOptions(const FrameOptions& options);
 
@@ -50,6 +53,8 @@ class ComFramesView : public ComTableView {
   private:
     // Runs a change of the rows that may drop the oldest ones.
     template <typename Change> void ChangeRows(Change change);
+    // Runs a change that closes frames, bringing new rows into sight.
+    template <typename Close> void CloseFrames(Close close);
     void ShowColumns();
 
     ComFramesModel* m_pModel;

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 
 ComListView::ComListView(const QStringList& headers, QWidget* pParent)
-    : ComTableView(new ComListModel(headers), false, pParent),
+    : ComTableView(new ComListModel(headers), {}, pParent),
       m_pModel(static_cast<ComListModel*>(model())) {
     QStringList samples;
     for (const char* pSample : kColumnSamples)

@@ -22,7 +22,8 @@ namespace {
 // layouts), keeps a repaint of the visible rows cheap while records stream in.
 class CCellDelegate : public QStyledItemDelegate {
   public:
-    CCellDelegate(bool bElide, QObject* pParent) : QStyledItemDelegate(pParent), m_bElide(bElide) {}
+    CCellDelegate(std::vector<int> elideColumns, QObject* pParent)
+        : QStyledItemDelegate(pParent), m_elideColumns(std::move(elideColumns)) {}
 
     void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -49,9 +50,13 @@ class CCellDelegate : public QStyledItemDelegate {
                              : foreground.value<QColor>());
         const QRect textRect =
             option.rect.adjusted(ComTableView::kCellMargin, 0, -ComTableView::kCellMargin, 0);
-        if (m_bElide)
-            strText =
-                QFontMetrics(option.font).elidedText(strText, Qt::ElideRight, textRect.width());
+        if (std::find(m_elideColumns.begin(), m_elideColumns.end(), index.column()) !=
+            m_elideColumns.end()) {
+            const QFontMetrics metrics(option.font);
+            // Laid out only when it may not fit.
+            if (strText.size() * metrics.maxWidth() > textRect.width())
+                strText = metrics.elidedText(strText, Qt::ElideRight, textRect.width());
+        }
         pPainter->setClipRect(textRect);
         pPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                            strText);
@@ -59,12 +64,13 @@ class CCellDelegate : public QStyledItemDelegate {
     }
 
   private:
-    bool m_bElide;
+    std::vector<int> m_elideColumns;
 };
 
 } // namespace
 
-ComTableView::ComTableView(QAbstractItemModel* pModel, bool bElide, QWidget* pParent)
+ComTableView::ComTableView(QAbstractItemModel* pModel, std::vector<int> elideColumns,
+                           QWidget* pParent)
     : QTableView(pParent), m_pFollower(new CViewFollower(
                                this,
                                [this] {
@@ -74,7 +80,8 @@ ComTableView::ComTableView(QAbstractItemModel* pModel, bool bElide, QWidget* pPa
                                [this] { return selectionModel()->hasSelection(); })) {
     pModel->setParent(this);
     setModel(pModel);
-    setItemDelegate(new CCellDelegate(bElide, this));
+    m_nYieldingColumn = elideColumns.empty() ? -1 : elideColumns.front();
+    setItemDelegate(new CCellDelegate(std::move(elideColumns), this));
     setFont(CreateViewFont());
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -129,6 +136,10 @@ void ComTableView::SizeColumns(const QStringList& samples) {
         m_sampleWidths.push_back(std::max(nCell, horizontalHeader()->sectionSizeHint(nColumn)));
         setColumnWidth(nColumn, m_sampleWidths.back());
     }
+    m_nYieldingWidth =
+        m_nYieldingColumn >= 0 && static_cast<size_t>(m_nYieldingColumn) < m_sampleWidths.size()
+            ? m_sampleWidths[static_cast<size_t>(m_nYieldingColumn)]
+            : 0;
 }
 
 void ComTableView::PickWarningColor() {
@@ -148,7 +159,26 @@ void ComTableView::resizeEvent(QResizeEvent* pEvent) {
     // Also called when the viewport alone changes, as a scroll bar comes or
     // goes.
     QTableView::resizeEvent(pEvent);
+    FitYieldingColumn();
     FitLastColumn();
+}
+
+void ComTableView::FitYieldingColumn() {
+    const int nLast = LastShownColumn();
+    const int nColumn = m_nYieldingColumn;
+    if (nColumn < 0 || nColumn >= nLast || isColumnHidden(nColumn) ||
+        static_cast<size_t>(nLast) >= m_sampleWidths.size())
+        return;
+    // A width the user gave it stays.
+    if (columnWidth(nColumn) != m_nYieldingWidth)
+        return;
+    int nOthers = m_sampleWidths[static_cast<size_t>(nLast)];
+    for (int n = 0; n < nLast; ++n)
+        if (n != nColumn && !isColumnHidden(n))
+            nOthers += columnWidth(n);
+    const int nSample = m_sampleWidths[static_cast<size_t>(nColumn)];
+    m_nYieldingWidth = std::clamp(viewport()->width() - nOthers, nSample / 2, nSample);
+    setColumnWidth(nColumn, m_nYieldingWidth);
 }
 
 int ComTableView::LastShownColumn() const {
@@ -260,7 +290,9 @@ void ComTableView::CopySelection() {
                 strText += QLatin1Char('\t');
             }
             bFirst = false;
-            strText += model()->data(model()->index(row.row(), nColumn)).toString();
+            const QModelIndex cell = model()->index(row.row(), nColumn);
+            const QVariant whole = model()->data(cell, kWholeTextRole);
+            strText += (whole.isValid() ? whole : model()->data(cell)).toString();
         }
         strText += QLatin1Char('\n');
     }

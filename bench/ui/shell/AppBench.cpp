@@ -9,6 +9,9 @@
 //    in and shown, every one checked against the simulator's pattern (none
 //    lost, none doubled, none out of order), and how long input waits for
 //    the user-interface thread meanwhile.
+// 3. The same with the frames layout live and Modbus RTU on: the frames'
+//    bytes checked against the pattern likewise, the records the intake
+//    lost, and the frames per second.
 //
 //   build/bench/vomar-app-bench [bytes-per-port] [rate-per-port]
 //
@@ -19,6 +22,7 @@
 #include "tools/linesim/LinePattern.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CVomarApp.h"
+#include "ui/views/ComFramesView.h"
 #include "ui/views/ComListModel.h"
 #include "ui/views/ComListView.h"
 
@@ -29,6 +33,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -126,14 +132,107 @@ class CPatternCheck {
     uint64_t m_llBad = 0;
 };
 
+// Input latency: how long an event posted every 20 ms waits for its turn.
+class CLatencyProbe {
+  public:
+    explicit CLatencyProbe(const QElapsedTimer& clock) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &clock] {
+            const qint64 nPosted = clock.nsecsElapsed();
+            QMetaObject::invokeMethod(
+                &m_timer,
+                [this, &clock, nPosted] {
+                    m_latency.push_back(static_cast<double>(clock.nsecsElapsed() - nPosted) / 1e6);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    void Start() { m_timer.start(); }
+    void Stop() { m_timer.stop(); }
+    std::string Text() {
+        std::sort(m_latency.begin(), m_latency.end());
+        const double dP99 = m_latency.empty() ? 0 : m_latency[m_latency.size() * 99 / 100];
+        char szText[128];
+        std::snprintf(szText, sizeof szText,
+                      "input waited %.1f ms median, %.1f ms p99, %.1f ms worst", Median(m_latency),
+                      dP99, m_latency.empty() ? 0.0 : m_latency.back());
+        return szText;
+    }
+
+  private:
+    QTimer m_timer;
+    std::vector<double> m_latency;
+};
+
+std::string RateText(long long nRate) {
+    return nRate > 0 ? " at " + std::to_string(nRate) + " B/s each" : " at full speed";
+}
+
+// Starts the capture on the simulator's bulk mode and runs until shown()
+// counts both ports' bytes; false when the simulator did not start.
+bool Stream(CMainFrame& frame, const CScratchDir& dir, long long nBytes, long long nRate,
+            QElapsedTimer& clock, CLatencyProbe& probe, const std::function<uint64_t()>& shown) {
+    QStringList arguments{"--wait-open", "bulk", "--bytes", QString::number(nBytes)};
+    if (nRate > 0)
+        arguments << "--rate" << QString::number(nRate);
+    CLineSim sim(dir.Path(), arguments);
+    if (!sim.Started()) {
+        std::printf("the line simulator did not start\n");
+        return false;
+    }
+    clock.start();
+    probe.Start();
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger(); // capture starts
+    const uint64_t nExpected = 2 * static_cast<uint64_t>(nBytes);
+    PumpUntil([&] { return shown() >= nExpected; }, 600000);
+    probe.Stop();
+    PumpFor(200);
+    return true;
+}
+
+// The window for a streaming run in a layout: records shown after 50 ms of
+// silence or once more than 2048 wait, so the view follows the stream
+// chunk by chunk. strMore: further settings.
+std::unique_ptr<CVomarApp> StartStreamingApp(const CScratchDir& dir, const std::string& strLayout,
+                                             const std::string& strMore) {
+    return StartApp(dir,
+                    "Stop-Modus=1\nDarstellung=" + strLayout +
+                        "\nAnzeige=Hexadezimal\nDatenanzeige=0\n"
+                        "Anzeige nach Millisekunden=50\nAnzeige nach empfangenen Zeichen=2048\n"
+                        "[SchnittstellenParameter]\nBaudRate=12000000" +
+                        strMore);
+}
+
+// Hands each row the model inserts to take, noting when the first and the
+// last came.
+class CRowWatch {
+  public:
+    CRowWatch(QAbstractItemModel& model, const QElapsedTimer& clock,
+              std::function<void(int)> take) {
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted,
+            [this, &clock, take = std::move(take)](const QModelIndex&, int nFirst, int nLast) {
+                if (m_nFirstNs < 0)
+                    m_nFirstNs = clock.nsecsElapsed();
+                for (int nRow = nFirst; nRow <= nLast; ++nRow)
+                    take(nRow);
+                m_nLastNs = clock.nsecsElapsed();
+            });
+    }
+    ~CRowWatch() { QObject::disconnect(m_connection); }
+    CRowWatch(const CRowWatch&) = delete;
+    CRowWatch& operator=(const CRowWatch&) = delete;
+    double Seconds() const { return static_cast<double>(m_nLastNs - m_nFirstNs) / 1e9; }
+
+  private:
+    QMetaObject::Connection m_connection;
+    qint64 m_nFirstNs = -1;
+    qint64 m_nLastNs = 0;
+};
+
 void BenchStreaming(long long nBytes, long long nRate) {
     CScratchDir dir;
-    // The list view live; records shown after 50 ms of silence or once more
-    // than 2048 wait, so the view follows the stream chunk by chunk.
-    auto pApp = StartApp(dir, "Stop-Modus=1\nDarstellung=Vertikal\nAnzeige=Hexadezimal\n"
-                              "Datenanzeige=0\nAnzeige nach Millisekunden=50\n"
-                              "Anzeige nach empfangenen Zeichen=2048\n"
-                              "[SchnittstellenParameter]\nBaudRate=12000000");
+    auto pApp = StartStreamingApp(dir, "Vertikal", "");
     if (!pApp) {
         std::printf("start-up failed\n");
         return;
@@ -142,59 +241,62 @@ void BenchStreaming(long long nBytes, long long nRate) {
     ComListModel& model = *frame.GetListView()->GetModel();
     CPatternCheck check;
     QElapsedTimer clock;
-    qint64 nFirstNs = -1, nLastNs = 0;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&](const QModelIndex&, int nFirst, int nLast) {
-                         if (nFirstNs < 0)
-                             nFirstNs = clock.nsecsElapsed();
-                         for (int nRow = nFirst; nRow <= nLast; ++nRow)
-                             check.Take(model.GetRecord(nRow));
-                         nLastNs = clock.nsecsElapsed();
-                     });
+    CRowWatch watch(model, clock, [&](int nRow) { check.Take(model.GetRecord(nRow)); });
 
-    // Input latency: how long an event posted now waits for its turn.
-    std::vector<double> latency;
-    QTimer probe;
-    probe.setInterval(20);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 nPosted = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(
-            &probe,
-            [&latency, &clock, nPosted] {
-                latency.push_back(static_cast<double>(clock.nsecsElapsed() - nPosted) / 1e6);
-            },
-            Qt::QueuedConnection);
-    });
-
-    QStringList arguments{"--wait-open", "bulk", "--bytes", QString::number(nBytes)};
-    if (nRate > 0)
-        arguments << "--rate" << QString::number(nRate);
-    CLineSim sim(dir.Path(), arguments);
-    if (!sim.Started()) {
-        std::printf("the line simulator did not start\n");
+    CLatencyProbe probe(clock);
+    if (!Stream(frame, dir, nBytes, nRate, clock, probe, [&] { return check.Count(); }))
         return;
-    }
-    clock.start();
-    probe.start();
-    frame.FindCommand(ID_CAPTURE_STOP)->trigger(); // capture starts
-    const uint64_t nExpected = 2 * static_cast<uint64_t>(nBytes);
-    PumpUntil([&] { return check.Count() >= nExpected; }, 600000);
-    probe.stop();
-    PumpFor(200);
 
-    const double dSeconds = static_cast<double>(nLastNs - nFirstNs) / 1e9;
-    std::sort(latency.begin(), latency.end());
-    const double dP99 = latency.empty() ? 0 : latency[latency.size() * 99 / 100];
+    const double dSeconds = watch.Seconds();
     std::printf(
         "streaming, list view live, %lld bytes per port%s: %llu of %llu records shown, "
-        "%llu out of pattern; %.0f records/s (%.2f MB/s per port) over %.2f s; input "
-        "waited %.1f ms median, %.1f ms p99, %.1f ms worst\n",
-        nBytes,
-        nRate > 0 ? (" at " + std::to_string(nRate) + " B/s each").c_str() : " at full speed",
-        static_cast<unsigned long long>(check.Count()), static_cast<unsigned long long>(nExpected),
-        static_cast<unsigned long long>(check.Bad()), static_cast<double>(check.Count()) / dSeconds,
-        static_cast<double>(check.Count()) / 2 / dSeconds / 1e6, dSeconds, Median(latency), dP99,
-        latency.empty() ? 0.0 : latency.back());
+        "%llu out of pattern; %.0f records/s (%.2f MB/s per port) over %.2f s; %s\n",
+        nBytes, RateText(nRate).c_str(), static_cast<unsigned long long>(check.Count()),
+        static_cast<unsigned long long>(2 * nBytes), static_cast<unsigned long long>(check.Bad()),
+        static_cast<double>(check.Count()) / dSeconds,
+        static_cast<double>(check.Count()) / 2 / dSeconds / 1e6, dSeconds, probe.Text().c_str());
+    frame.FindCommand(ID_CAPTURE_STOP)->trigger();
+}
+
+void BenchStreamingFrames(long long nBytes, long long nRate) {
+    CScratchDir dir;
+    // Frames of up to 4096 bytes, each CRC checked.
+    auto pApp = StartStreamingApp(dir, "Rahmen", "\n[Rahmen]\nProtokoll=Modbus RTU");
+    if (!pApp) {
+        std::printf("start-up failed\n");
+        return;
+    }
+    CMainFrame& frame = *pApp->m_pMainFrame;
+    ComFramesModel& model = *frame.GetFramesView()->GetModel();
+    CPatternCheck check;
+    uint64_t nFrames = 0, nEvents = 0; // the entries of line events among them
+    QElapsedTimer clock;
+    CRowWatch watch(model, clock, [&](int nRow) {
+        const ComFrame& shown = model.GetFrame(nRow);
+        ++nFrames;
+        ComRecord record;
+        record.port = shown.nPort;
+        for (const uint8_t b : shown.bytes) {
+            record.value = b;
+            check.Take(record);
+        }
+        nEvents += shown.IsEvent() ? 1 : 0;
+    });
+    CLatencyProbe probe(clock);
+    if (!Stream(frame, dir, nBytes, nRate, clock, probe, [&] { return check.Count(); }))
+        return;
+
+    const double dSeconds = watch.Seconds();
+    std::printf(
+        "streaming, frames layout live (Modbus RTU), %lld bytes per port%s: %llu of %llu "
+        "bytes shown in %llu frames (%llu line events), %llu out of pattern, %lld + %lld "
+        "records lost in the intake; %.0f frames/s, %.2f MB/s per port over %.2f s; %s\n",
+        nBytes, RateText(nRate).c_str(), static_cast<unsigned long long>(check.Count()),
+        static_cast<unsigned long long>(2 * nBytes), static_cast<unsigned long long>(nFrames),
+        static_cast<unsigned long long>(nEvents), static_cast<unsigned long long>(check.Bad()),
+        static_cast<long long>(frame.GetRecordsLost(1)),
+        static_cast<long long>(frame.GetRecordsLost(2)), static_cast<double>(nFrames) / dSeconds,
+        static_cast<double>(check.Count()) / 2 / dSeconds / 1e6, dSeconds, probe.Text().c_str());
     frame.FindCommand(ID_CAPTURE_STOP)->trigger();
 }
 
@@ -209,6 +311,7 @@ int main(int argc, char* argv[]) {
     const long long nRate = argc > 2 ? std::atoll(argv[2]) : 0;
     BenchViews();
     BenchStreaming(nBytes, nRate);
+    BenchStreamingFrames(nBytes, nRate);
     if (!closer.Texts().isEmpty())
         std::printf("messages: %s\n", closer.Texts().join(" | ").toStdString().c_str());
     return 0;

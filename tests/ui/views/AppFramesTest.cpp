@@ -1,7 +1,9 @@
 // The frames layout in the whole main window, in both language modules:
 // a loaded capture file cut into frames by the gap and by a line event and
 // read as Modbus RTU (response time, no answer, bad CRC, broadcast), copy,
-// F8 and Shift+F8, and the status bar's counts.
+// F8 and Shift+F8, and the status bar's counts; and a live capture on two
+// pseudo-terminals, whose frames close while the line stays quiet and
+// whose requests are settled as answers come, within a run only.
 #include "tests/support/AppTestSupport.h"
 #include "tests/support/ModalScript.h"
 
@@ -11,6 +13,7 @@
 #include "platform/Win1252.h"
 #include "records/ValueCodes.h"
 #include "res/ResourceIds.h"
+#include "tests/serial/PtyPair.h"
 #include "tests/support/ModbusDemoRecords.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CStatusBar.h"
@@ -52,14 +55,16 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 class AppFramesTest : public ::testing::TestWithParam<const char*> {
   protected:
-    void Start(const std::string& strDevice1, const std::string& strDevice2, bool bStopped) {
+    void Start(const std::string& strDevice1, const std::string& strDevice2, bool bStopped,
+               int nGapUs = 2000) {
         m_dir.WriteFile("VOMAR.INI",
                         TestSettings(strDevice1, strDevice2,
                                      "Sprache=" + std::string(GetParam()) +
                                          "\nStop-Modus=" + (bStopped ? "1" : "0") +
                                          "\nDatenanzeige=0\nAnzeige nach Millisekunden=1\n"
                                          "Anzeige nach empfangenen Zeichen=0\nDarstellung=Rahmen") +
-                            "[Rahmen]\nPause=2000\nProtokoll=Modbus RTU\n");
+                            "[Rahmen]\nPause=" + std::to_string(nGapUs) +
+                            "\nProtokoll=Modbus RTU\n");
         m_pApp = std::make_unique<CVomarApp>(m_dir.Path(), m_dir.SettingsPath());
         ASSERT_TRUE(m_pApp->InitInstance({"-Embedding"}));
         ASSERT_TRUE(PumpUntil([this] { return Frame().isVisible(); }));
@@ -90,8 +95,38 @@ class AppFramesTest : public ::testing::TestWithParam<const char*> {
                     }});
     }
 
+    // Writes a frame on a port's line at once, as one piece.
+    void Send(CPtyPair& pty, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(pty.Write(std::string(bytes.begin(), bytes.end())));
+    }
+    // Waits for the row count, the last rows having come without any
+    // record after them.
+    void AwaitRows(int nRows) {
+        ASSERT_TRUE(PumpUntil([&] { return Model().rowCount() >= nRows; })) << Model().rowCount();
+        EXPECT_EQ(Model().rowCount(), nRows);
+    }
+    // Waits for the status bar's counts of both ports: port, frames, bad
+    // CRCs, requests without an answer.
+    void ExpectFrameCounts(const std::vector<std::string>& first,
+                           const std::vector<std::string>& second) {
+        const std::string strCounts = Text(IDS_STATUS_FRAMES_MODBUS);
+        const std::string strExpected =
+            FormatMessageText(strCounts, first) + "; " + FormatMessageText(strCounts, second);
+        EXPECT_TRUE(PumpUntil([&] {
+            return Frame().GetPaneText(EStatusPane::Frames).toStdString() == strExpected;
+        })) << Frame().GetPaneText(EStatusPane::Frames).toStdString();
+    }
+    bool BothOpen() { return Frame().IsPortOpen(1) && Frame().IsPortOpen(2); }
+    bool IsWarning(int nRow) {
+        return Model().data(Model().index(nRow, 0), Qt::ForegroundRole).isValid();
+    }
+
     CTestApplication m_application;
     CScratchDir m_dir;
+    // The lines' far ends stay open for as long as the window may read:
+    // the window only goes first. A master closed under it is a device
+    // gone away, which the window reports in a box.
+    CPtyPair m_pty1, m_pty2;
     std::unique_ptr<CVomarApp> m_pApp;
 };
 
@@ -189,12 +224,7 @@ TEST_P(AppFramesTest, LoadedFileShowsFramesReadAsModbusWithWarningsCopyAndF8) {
 
     // The status bar counts each port's frames, bad CRCs and requests
     // without an answer.
-    const std::string strCounts = Text(IDS_STATUS_FRAMES_MODBUS);
-    EXPECT_TRUE(PumpUntil([&] {
-        return Frame().GetPaneText(EStatusPane::Frames).toStdString() ==
-               FormatMessageText(strCounts, {"1", "5", "1", "2"}) + "; " +
-                   FormatMessageText(strCounts, {"2", "5", "0", "0"});
-    })) << Frame().GetPaneText(EStatusPane::Frames).toStdString();
+    ExpectFrameCounts({"1", "5", "1", "2"}, {"2", "5", "0", "0"});
 
     // F8 goes from warning to warning and round; Shift+F8 back.
     const int expected[] = {2, 3, 5, 8, 2};
@@ -222,6 +252,89 @@ TEST_P(AppFramesTest, LoadedFileShowsFramesReadAsModbusWithWarningsCopyAndF8) {
     // Clear Capture empties the layout.
     Command(ID_CAPTURE_CLEAR);
     EXPECT_TRUE(PumpUntil([&] { return Model().rowCount() == 0; }));
+}
+
+TEST_P(AppFramesTest, LiveFramesCloseOnQuietLinesAndRequestsSettleWithinTheirRun) {
+    ASSERT_TRUE(m_pty1.Ok() && m_pty2.Ok());
+    CModalCloser closer; // turns a box into a failure below, not a hang
+    // A gap of 50 ms: a frame written at once never splits, however the
+    // readers take it in on a busy machine.
+    constexpr int kGapUs = 50000;
+    Start(m_pty1.SlavePath(), m_pty2.SlavePath(), false, kGapUs);
+    ASSERT_TRUE(BothOpen());
+
+    const std::vector<uint8_t> read1 = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> answer1 = WithCrc({0x01, 0x03, 0x02, 0x12, 0x34});
+    const std::vector<uint8_t> read2 = WithCrc({0x02, 0x03, 0x00, 0x00, 0x00, 0x01});
+    const std::string strNoAnswer = Text(IDS_FRAME_NO_ANSWER);
+
+    // The request shows once its line has been quiet for the gap, no byte
+    // after it needed, waiting for its answer.
+    Send(m_pty1, read1);
+    AwaitRows(1);
+    EXPECT_EQ(Cell(0, FRAME_COLUMN_PORT), "COM1");
+    EXPECT_EQ(Cell(0, FRAME_COLUMN_BYTES), Hex(read1));
+    EXPECT_EQ(Cell(0, FRAME_COLUMN_UNIT), "1");
+    EXPECT_EQ(Cell(0, FRAME_COLUMN_CRC), Text(IDS_FRAME_CRC_OK));
+    EXPECT_EQ(Cell(0, FRAME_COLUMN_RESPONSE), "");
+    EXPECT_FALSE(IsWarning(0));
+
+    // The answer comes: the request's row gets the response time, more than
+    // the gap after which the request showed.
+    Send(m_pty2, answer1);
+    AwaitRows(2);
+    EXPECT_EQ(Cell(1, FRAME_COLUMN_BYTES), Hex(answer1));
+    const std::string strResponse = Cell(0, FRAME_COLUMN_RESPONSE);
+    ASSERT_EQ(strResponse.substr(strResponse.size() < 3 ? 0 : strResponse.size() - 3), " ms")
+        << strResponse;
+    EXPECT_GT(std::stod(strResponse), kGapUs / 1000.0) << strResponse;
+    EXPECT_EQ(Cell(1, FRAME_COLUMN_RESPONSE), strResponse);
+
+    // A request followed by its port's next one got no answer.
+    Send(m_pty1, read2);
+    AwaitRows(3);
+    EXPECT_EQ(Cell(2, FRAME_COLUMN_RESPONSE), "");
+    Send(m_pty1, read1);
+    AwaitRows(4);
+    EXPECT_EQ(Cell(2, FRAME_COLUMN_RESPONSE), strNoAnswer);
+    EXPECT_TRUE(IsWarning(2));
+    EXPECT_EQ(Cell(3, FRAME_COLUMN_RESPONSE), "");
+    ExpectFrameCounts({"1", "3", "0", "1"}, {"2", "1", "0", "0"});
+
+    // A new run, by Stop and start or by the layout chosen again, starts
+    // its clock again: the request still waiting at the end of the run
+    // before is no business of its answers, and stays as it was, neither
+    // answered nor without an answer. Each restart asks a unit of its own,
+    // so no frame of the run before could be taken for its request.
+    const std::vector<uint8_t> answer2 = WithCrc({0x02, 0x03, 0x02, 0x56, 0x78});
+    struct SRestart {
+        const char* pHow;
+        std::vector<int> commands;
+        std::vector<uint8_t> request, answer;
+    };
+    const SRestart restarts[] = {
+        {"Stop, start", {ID_CAPTURE_STOP, ID_CAPTURE_STOP}, read1, answer1},
+        // The new view reads the buffer again, then a new run starts.
+        {"layout chosen again", {ID_ARRANGE_FRAMES}, read2, answer2},
+    };
+    for (const SRestart& restart : restarts) {
+        SCOPED_TRACE(restart.pHow);
+        Send(m_pty1, restart.request);
+        AwaitRows(Model().rowCount() + 1);
+        for (const int nCommand : restart.commands)
+            Command(nCommand);
+        ASSERT_TRUE(PumpUntil([&] { return BothOpen(); }));
+        const int nRows = Model().rowCount();
+        ASSERT_GT(nRows, 0);
+        EXPECT_EQ(Cell(nRows - 1, FRAME_COLUMN_BYTES), Hex(restart.request));
+        Send(m_pty2, restart.answer);
+        AwaitRows(nRows + 1);
+        EXPECT_EQ(Cell(nRows, FRAME_COLUMN_BYTES), Hex(restart.answer));
+        EXPECT_EQ(Cell(nRows - 1, FRAME_COLUMN_RESPONSE), "");
+        EXPECT_EQ(Cell(nRows, FRAME_COLUMN_RESPONSE), "");
+        EXPECT_FALSE(IsWarning(nRows - 1));
+    }
+    EXPECT_TRUE(closer.Texts().isEmpty()) << closer.Texts().join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, AppFramesTest, ::testing::Values("Deutsch", "English"));

@@ -3,6 +3,7 @@
 #include "render/ValueFormat.h"
 #include "ui/views/ComEditFrame.h"
 #include "ui/views/ComEditView.h"
+#include "ui/views/ComFramesView.h"
 #include "ui/views/ComListFrame.h"
 #include "ui/views/ComListView.h"
 #include "ui/views/ViewText.h"
@@ -364,6 +365,88 @@ TEST_F(ViewTest, ListCopiesTheSelectedRowsAsTabSeparatedLines) {
     EXPECT_EQ(QApplication::clipboard()->text(),
               "00000\t   0:00:00.000\t   0:00:00.000\t1\t<NUL>\t<NUL>\tAbsolut\n"
               "00002\t   0:00:00.000\t   0:00:00.000\t1\t\tB\tAbsolut\n");
+}
+
+// ------------------------------------------------------------------ frames view
+
+const QStringList kFrameHeaders = {"Nr.",  "Zeit",     "Port", "Length",  "Bytes",
+                                   "Unit", "Function", "CRC",  "Response"};
+const FrameTableTexts kFrameTexts = {"OK", "bad %1", "no answer", "broadcast", "exception %1"};
+
+// With the Modbus columns, a window too narrow for all at their widths
+// narrows the bytes (which end in "…"), down to half, before the response
+// times leave the window; a wide one shows the bytes' column whole, and a
+// width the user gave it stays.
+TEST_F(ViewTest, FramesBytesColumnYieldsSoTheResponseStaysInSight) {
+    FrameOptions options;
+    options.eProtocol = EFrameProtocol::ModbusRtu;
+    ComFramesView view(kFrameHeaders, kFrameTexts, options);
+    const int nBytes = view.columnWidth(FRAME_COLUMN_BYTES);
+    const int nResponse = view.columnWidth(FRAME_COLUMN_RESPONSE);
+    int nAll = 0;
+    for (int nColumn = 0; nColumn < kFrameColumns; ++nColumn)
+        nAll += view.columnWidth(nColumn);
+    auto right = [&] {
+        return view.columnViewportPosition(FRAME_COLUMN_RESPONSE) +
+               view.columnWidth(FRAME_COLUMN_RESPONSE);
+    };
+    view.show();
+    struct SWidth {
+        int nViewport;
+        int nBytes; // expected, -1 for narrower than whole and wider than half
+        bool bFits;
+    };
+    const SWidth widths[] = {
+        {nAll + 200, nBytes, true},
+        {nAll - nBytes / 4, -1, true},
+        {nAll - nBytes, nBytes / 2, false},
+        {nAll + 50, nBytes, true},
+    };
+    for (const SWidth& width : widths) {
+        SCOPED_TRACE(width.nViewport);
+        view.resize(width.nViewport + view.width() - view.viewport()->width(), 300);
+        QCoreApplication::processEvents();
+        if (width.nBytes >= 0) {
+            EXPECT_EQ(view.columnWidth(FRAME_COLUMN_BYTES), width.nBytes);
+        } else {
+            EXPECT_LT(view.columnWidth(FRAME_COLUMN_BYTES), nBytes);
+            EXPECT_GT(view.columnWidth(FRAME_COLUMN_BYTES), nBytes / 2);
+        }
+        EXPECT_EQ(right() <= view.viewport()->width(), width.bFits);
+        EXPECT_GE(view.columnWidth(FRAME_COLUMN_RESPONSE), nResponse);
+    }
+    view.setColumnWidth(FRAME_COLUMN_BYTES, nBytes + 40);
+    view.resize(view.width() - 100, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(FRAME_COLUMN_BYTES), nBytes + 40);
+}
+
+// A frame of 4096 bytes shows its first ComFramesModel::kShownBytes and
+// "…" (no column is wider; drawing the whole hex made each repaint slow),
+// and is whole in its tooltip and when copied.
+TEST_F(ViewTest, FramesLongFrameShowsItsFirstBytesAndCopiesWhole) {
+    ComFramesView view(kFrameHeaders, kFrameTexts, FrameOptions());
+    std::vector<ComRecord> records;
+    for (int i = 0; i < static_cast<int>(ComFrame::kMaxBytes); ++i) {
+        records.push_back(MakeRecord(i, 1, i % 251));
+        records.back().sinceStart = i * 1000LL;
+    }
+    view.AppendRecords(records.data(), static_cast<int>(records.size()));
+    view.Flush();
+    ASSERT_EQ(view.GetModel()->rowCount(), 1);
+    QString strWhole;
+    for (const ComRecord& record : records)
+        strWhole += QString::asprintf(strWhole.isEmpty() ? "%02X" : " %02X", record.value);
+    const QModelIndex bytes = view.GetModel()->index(0, FRAME_COLUMN_BYTES);
+    const qsizetype nShownChars = 3 * ComFramesModel::kShownBytes - 1;
+    EXPECT_EQ(bytes.data().toString(), strWhole.left(nShownChars) + QStringLiteral(" \u2026"));
+    EXPECT_EQ(bytes.data(Qt::ToolTipRole).toString(), strWhole);
+    view.selectRow(0);
+    view.CopySelection();
+    // Without a protocol the bytes are the last column shown.
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QLatin1Char('\t') + strWhole +
+                                                           QLatin1Char('\n')))
+        << QApplication::clipboard()->text().size();
 }
 
 // ------------------------------------------------------------------ every byte
