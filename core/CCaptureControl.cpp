@@ -525,25 +525,27 @@ void CCaptureControl::CheckRefresh() {
             static_cast<int64_t>(static_cast<double>(llElapsed) / dFrequency * 1000.0);
         bQuiet = msLast + s.m_nRefreshMs < msNow;
     }
-    if (m_bForceRefresh || bQuiet ||
-        (s.m_nRefreshChars > 0 && m_nCount - m_nShown > s.m_nRefreshChars)) {
-        RefreshViews(m_nShown, m_nCount - 1);
+    // A forced refresh that finds the buffer locked waits for the next
+    // tick: it may be the only one the last records of a line get.
+    if ((m_bForceRefresh || bQuiet ||
+         (s.m_nRefreshChars > 0 && m_nCount - m_nShown > s.m_nRefreshChars)) &&
+        RefreshViews(m_nShown, m_nCount - 1))
         m_bForceRefresh = false;
-    }
     m_bBusy = false;
 }
 
-void CCaptureControl::RefreshViews(int nFirst, int nLast) {
+bool CCaptureControl::RefreshViews(int nFirst, int nLast) {
     if (!m_pRefresher) // closed, or not yet created
-        return;
+        return false;
     std::unique_lock lock(m_mutex, std::try_to_lock);
     if (!lock.owns_lock())
-        return;
+        return false;
     m_host.UpdateStatusBar();
     m_pDisplay = m_pCurrent;
     m_llDisplayGeneration = m_llGeneration;
     m_pRefresher->SetRange(nFirst, nLast);
     m_pRefresher->Resume();
+    return true;
 }
 
 void CCaptureControl::OnShowRecords(int nFirst, int nLast) {

@@ -181,7 +181,9 @@ class CCaptureControl : public CWorkerOwner {
     std::string BadLineSettingText() const;
     void ReportVanishedDevice(int nPort);
     void CheckRefresh();
-    void RefreshViews(int nFirst, int nLast);
+    // Hands the range to the refresh thread; false when the buffer was
+    // locked (or nothing refreshes yet), so nothing was handed on.
+    bool RefreshViews(int nFirst, int nLast);
     // Hands the current buffer's records up to nCount that no request had
     // yet to the log writer; refused while more than nBacklogLimit records
     // would be waiting.

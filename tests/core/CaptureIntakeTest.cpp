@@ -2,6 +2,8 @@
 #include "core/RecordBuffer.h"
 #include "records/ValueCodes.h"
 
+#include <atomic>
+#include <chrono>
 #include <limits>
 
 #include <thread>
@@ -52,6 +54,42 @@ TEST_F(CaptureFixture, RecordIsCompletedFromSettingsAndPerPortClocks) {
     Feed(201, 'f', 500);
     EXPECT_EQ(r[5].displayMode, 1);
     EXPECT_EQ(r[4].displayMode, 2);
+}
+
+// A forced refresh that finds the buffer locked (a reader storing, the
+// refresh thread handing over) comes at the next tick instead of being
+// lost: without a quiet time or a count to refresh by, it is all that shows
+// a line's last records.
+TEST_F(CaptureFixture, ForcedRefreshThatFindsTheBufferLockedComesAtTheNextTick) {
+    Create([](CSettings& s) {
+        s.m_nMaxBuffer = 8192;
+        s.m_nDataDisplay = 0;
+        s.m_nRefreshMs = 0;
+        s.m_nRefreshChars = 0;
+    });
+    for (int i = 0; i <= 8192; ++i)
+        Feed(201, 'A' + i % 26, i);
+    ASSERT_TRUE(State().m_bForceRefresh);
+    ASSERT_EQ(m_host.m_view.size(), 8192u);
+
+    std::atomic<bool> bHeld{false};
+    std::atomic<bool> bRelease{false};
+    std::thread holder([&] {
+        const std::lock_guard lock(m_pCapture->GetDisplayLock());
+        bHeld = true;
+        while (!bRelease)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!bHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(Tick());
+    EXPECT_TRUE(State().m_bForceRefresh);
+    bRelease = true;
+    holder.join();
+
+    EXPECT_TRUE(Tick());
+    EXPECT_EQ(m_host.m_view.size(), 8193u);
+    EXPECT_FALSE(State().m_bForceRefresh);
 }
 
 TEST_F(CaptureFixture, FullBufferIsShownLoggedAndSwappedAtTheNextCharacter) {
