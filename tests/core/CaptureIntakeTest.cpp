@@ -2,8 +2,7 @@
 #include "core/RecordBuffer.h"
 #include "records/ValueCodes.h"
 
-#include <atomic>
-#include <chrono>
+#include <future>
 #include <limits>
 
 #include <thread>
@@ -72,19 +71,17 @@ TEST_F(CaptureFixture, ForcedRefreshThatFindsTheBufferLockedComesAtTheNextTick) 
     ASSERT_TRUE(State().m_bForceRefresh);
     ASSERT_EQ(m_host.m_view.size(), 8192u);
 
-    std::atomic<bool> bHeld{false};
-    std::atomic<bool> bRelease{false};
+    std::promise<void> held;
+    std::promise<void> release;
     std::thread holder([&] {
         const std::lock_guard lock(m_pCapture->GetDisplayLock());
-        bHeld = true;
-        while (!bRelease)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held.set_value();
+        release.get_future().wait();
     });
-    while (!bHeld)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    held.get_future().wait();
     EXPECT_FALSE(Tick());
     EXPECT_TRUE(State().m_bForceRefresh);
-    bRelease = true;
+    release.set_value();
     holder.join();
 
     EXPECT_TRUE(Tick());
